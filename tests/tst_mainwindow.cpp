@@ -114,6 +114,7 @@ private slots:
         press(Qt::Key_F7);
         QCOMPARE(MessageBox::shownCount(), boxes + 1);
         QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("QuerySearch: ")));
+        QCOMPARE(MessageBox::lastText().count(QStringLiteral("QuerySearch")), 1);
         QVERIFY(!FormSearch->isVisible());
         QVERIFY(FormMain->isVisible());
         QCOMPARE(OpenedFromMain, 0);
