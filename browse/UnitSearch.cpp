@@ -39,7 +39,6 @@ const QString NameTitle = QStringLiteral("نام");
 const QString HomeTitle = QStringLiteral("منزل");
 const QString CompanyTitle = QStringLiteral("اداره");
 const QString FaxTitle = QStringLiteral("فاكس");
-const QString EnvelopeSeparator = QStringLiteral("-");
 const QString NameSearchHead = QStringLiteral("select * from phone where (name like '%");
 const QString PatternTail = QStringLiteral("%')");
 const QString ByNameOrder = QStringLiteral("order by name");
@@ -358,15 +357,7 @@ void TFormSearch::openShownContact(bool forDeletion)
 
 void TFormSearch::BitBtn2Click()
 {
-    const Dataset& contact = shownContacts();
-    auto field = [&contact](const QString& name) { return contact.FieldByName(name).AsString(); };
-    Report->QR1->setCaption(field(QStringLiteral("City")) + EnvelopeSeparator + field(QStringLiteral("Ad1")));
-    Report->QR3->setCaption(field(QStringLiteral("Ad2")) + EnvelopeSeparator + field(shownNameField()));
-    Report->QRLabel4->setCaption(QString());
-    Report->QR4->setCaption(field(QStringLiteral("Mobil")) + EnvelopeSeparator +
-                            field(QStringLiteral("Company")) + EnvelopeSeparator +
-                            field(QStringLiteral("Pish")));
-    Report->QR5->setCaption(field(QStringLiteral("Postcod")));
+    Report->fillSlotsFromSearchResult(shownContacts(), shownNameField());
     Report->Preview();
 }
 

@@ -28,7 +28,6 @@ const QString CompanyTitle = QStringLiteral("اداره");
 const QString FaxTitle = QStringLiteral("فاكس");
 const QString PrintCaption = QStringLiteral("پرينت");
 const QString PrintGroupCaption = QStringLiteral("پرينت گروه");
-const QString EnvelopeSeparator = QStringLiteral("-");
 
 } // namespace
 
@@ -149,16 +148,7 @@ void TForm1::DBGrid1KeyPress(QKeyEvent* key)
 
 void TForm1::Button2Click()
 {
-    const Dataset& contact = *DM->QueryDetail;
-    auto field = [&contact](const QString& name) { return contact.FieldByName(name).AsString(); };
-    Report->QR1->setCaption(field(QStringLiteral("City")) + EnvelopeSeparator + field(QStringLiteral("Ad1")));
-    Report->QR3->setCaption(field(QStringLiteral("Ad2")));
-    Report->QRLabel4->setCaption(field(QStringLiteral("Ad3")) + EnvelopeSeparator +
-                                 field(QStringLiteral("Name")));
-    Report->QR4->setCaption(field(QStringLiteral("Mobil")) + EnvelopeSeparator +
-                            field(QStringLiteral("Company")) + EnvelopeSeparator +
-                            field(QStringLiteral("Pish")));
-    Report->QR5->setCaption(field(QStringLiteral("Postcod")));
+    Report->fillSlotsFromGroupMember(*DM->QueryDetail);
     Report->Preview();
 }
 

@@ -5,6 +5,19 @@
 #include "Schema.h"
 #include "TableDataset.h"
 
+namespace {
+
+// The columns holding telephone numbers and postal codes.
+bool holdsNumbers(const QString& fieldName)
+{
+    static const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"),
+                                           QStringLiteral("Fax"),  QStringLiteral("Mobil"),
+                                           QStringLiteral("Pish"), QStringLiteral("Postcod")};
+    return NumberColumns.contains(fieldName.section(QLatin1Char('.'), -1), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 TDM* DM = nullptr;
 
 TDM::TDM(QObject* parent) : QObject(parent)
@@ -110,6 +123,11 @@ TDM::TDM(QObject* parent) : QObject(parent)
     ADOQuery2Ad2 = ADOQuery2->addField(QStringLiteral("ADOQuery2Ad2"), QStringLiteral("Ad2"));
     ADOQuery2Ad3 = ADOQuery2->addField(QStringLiteral("ADOQuery2Ad3"), QStringLiteral("Ad3"));
     ADOQuery2Row = ADOQuery2->addField(QStringLiteral("ADOQuery2Row"), QStringLiteral("Row"));
+
+    for (Dataset* dataset : std::initializer_list<Dataset*>{TableSabt, QuerySearch, QueryDetail, ADOQuery2}) {
+        for (const auto& field : dataset->Fields())
+            field->setReadsLeftToRight(holdsNumbers(field->FieldName()));
+    }
 
     DataSourceGroup->setDataSet(TableGroup);
     DataSourceSearch->setDataSet(QuerySearch);

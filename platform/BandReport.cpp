@@ -84,7 +84,7 @@ QString ReportLabel::text() const
     if (!dataset)
         return m_caption;
     const Field* field = dataset->FindField(dataField);
-    return field ? field->AsString() : QString();
+    return field ? field->DisplayText() : QString();
 }
 
 struct BandReport::Builder

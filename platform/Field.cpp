@@ -1,5 +1,6 @@
 #include "Field.h"
 
+#include "BidiText.h"
 #include "Dataset.h"
 
 Field::Field(Dataset* dataset, const QString& name, const QString& fieldName)
@@ -21,4 +22,9 @@ QString Field::AsString() const
 void Field::setValue(const QVariant& value)
 {
     m_dataset->assign(*this, value);
+}
+
+QString Field::DisplayText() const
+{
+    return m_leftToRight ? BidiText::leftToRight(AsString()) : AsString();
 }

@@ -25,10 +25,17 @@ public:
     Dataset* DataSet() const { return m_dataset; }
     DataType dataType() const { return m_type; }
     bool isReadOnly() const { return m_readOnly; }
+    // Telephone numbers and postal codes read left to right as typed, also in
+    // right-to-left windows and layouts.
+    bool readsLeftToRight() const { return m_leftToRight; }
+    void setReadsLeftToRight(bool leftToRight) { m_leftToRight = leftToRight; }
 
     // The current row's value as text: decimal digits for a number, the empty
     // text for null, a closed dataset or no current row.
     QString AsString() const;
+    // The text to show or print: AsString, kept in its typed order for a field
+    // that reads left to right.
+    QString DisplayText() const;
     QVariant Value() const;
     void setValue(const QVariant& value);
     bool IsNull() const { return Value().isNull(); }
@@ -41,4 +48,5 @@ private:
     int m_column = -1;
     DataType m_type = DataType::Unknown;
     bool m_readOnly = false;
+    bool m_leftToRight = false;
 };

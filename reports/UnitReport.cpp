@@ -1,5 +1,7 @@
 #include "UnitReport.h"
 
+#include "Dataset.h"
+
 namespace {
 
 const QString QRLabel1Caption = QStringLiteral("فرستنده : شركت نیلاسپ");
@@ -8,6 +10,8 @@ const QString LTelCaption = QStringLiteral("تلفن  :");
 const QString LPCCaption = QStringLiteral("كد پستي :");
 // The sender's city and post-office box, on one line.
 const QString QRLabel3Caption = QStringLiteral("تهران - صندوق پستی ۱۴۳۳۵-۱۸۷");
+// Joins the parts of a slot's text.
+const QString SlotSeparator = QStringLiteral("-");
 
 QFont mitra(int points, bool bold)
 {
@@ -41,4 +45,38 @@ TReport::TReport(QObject* parent) : BandReport(QStringLiteral("Report"), parent)
     LPC = addText(nullptr, QStringLiteral("LPC"), QRectF(182.03, 279.14, 15.08, 6.88), mitra(13, true));
     LPC->setCaption(LPCCaption);
     QR5 = addText(nullptr, QStringLiteral("QR5"), QRectF(64.03, 279.14, 116.68, 7.41), mitra(14, false));
+}
+
+namespace {
+
+// The contact's field as it prints: a number keeps its typed order.
+QString shown(const Dataset& contact, const QString& fieldName)
+{
+    return contact.FieldByName(fieldName).DisplayText();
+}
+
+QString telephoneNumbers(const Dataset& contact)
+{
+    return shown(contact, QStringLiteral("Mobil")) + SlotSeparator + shown(contact, QStringLiteral("Company")) +
+           SlotSeparator + shown(contact, QStringLiteral("Pish"));
+}
+
+} // namespace
+
+void TReport::fillSlotsFromSearchResult(const Dataset& contact, const QString& nameField)
+{
+    QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator + shown(contact, QStringLiteral("Ad1")));
+    QR3->setCaption(shown(contact, QStringLiteral("Ad2")) + SlotSeparator + shown(contact, nameField));
+    QRLabel4->setCaption(QString());
+    QR4->setCaption(telephoneNumbers(contact));
+    QR5->setCaption(shown(contact, QStringLiteral("Postcod")));
+}
+
+void TReport::fillSlotsFromGroupMember(const Dataset& contact)
+{
+    QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator + shown(contact, QStringLiteral("Ad1")));
+    QR3->setCaption(shown(contact, QStringLiteral("Ad2")));
+    QRLabel4->setCaption(shown(contact, QStringLiteral("Ad3")) + SlotSeparator + shown(contact, QStringLiteral("Name")));
+    QR4->setCaption(telephoneNumbers(contact));
+    QR5->setCaption(shown(contact, QStringLiteral("Postcod")));
 }

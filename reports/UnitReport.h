@@ -2,6 +2,8 @@
 
 #include "BandReport.h"
 
+class Dataset;
+
 // The envelope: a fixed sender block and a receiver block whose five texts
 // the callers set from the current contact before Preview.
 class TReport : public BandReport
@@ -10,6 +12,12 @@ class TReport : public BandReport
 
 public:
     explicit TReport(QObject* parent = nullptr);
+
+    // The slots as the search window fills them from a contact of its result,
+    // whose name column is nameField there.
+    void fillSlotsFromSearchResult(const Dataset& contact, const QString& nameField);
+    // The slots as the display by group fills them from a member of a group.
+    void fillSlotsFromGroupMember(const Dataset& contact);
 
     ReportBand* TitleBand1;
     // The five texts the callers set.

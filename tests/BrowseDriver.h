@@ -94,10 +94,15 @@ inline void closeNextPreview(bool* shown, const std::function<void()>& whileShow
 }
 
 // The five texts of the envelope, in the order QR1, QR3, QRLabel4, QR4, QR5.
+// The slot texts as a reader sees their characters, without the invisible marks
+// that keep numbers in their typed order (the report tests check that order).
 inline QStringList envelopeSlots()
 {
-    return {Report->QR1->Caption(), Report->QR3->Caption(), Report->QRLabel4->Caption(),
-            Report->QR4->Caption(), Report->QR5->Caption()};
+    QStringList texts{Report->QR1->Caption(), Report->QR3->Caption(), Report->QRLabel4->Caption(),
+                      Report->QR4->Caption(), Report->QR5->Caption()};
+    for (QString& text : texts)
+        text.remove(QChar(0x2066)).remove(QChar(0x2069));
+    return texts;
 }
 
 } // namespace BrowseDriver

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BidiText.h"
 #include "QueryDataset.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
@@ -152,7 +153,7 @@ private slots:
             QVERIFY(near(find(built[0], "Ladd", block)->box,
                          QRectF(10 + 173.57, tops[block] + 2.12, 15.08, 7.14)));
         const PlacedText* company = find(built[0], "QRDBText5");
-        QCOMPARE(company->lines, QStringList({"881"}));
+        QCOMPARE(company->lines, QStringList({BidiText::leftToRight("881")}));
         QVERIFY(company->rightToLeft);
         QVERIFY(!find(built[0], "QRDBText3")->rightToLeft);
         QCOMPARE(DM->QueryDetailName->AsString(),
