@@ -6,12 +6,17 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +26,10 @@ constexpr double MillimetresPerInch = 25.4;
 constexpr int ReferenceDpi = 600;
 constexpr double FrameLineWidth = 25.4 / 72; // one point
 constexpr double Tolerance = 1e-6;
+// A build shorter than this shows no progress at all.
+constexpr int ProgressDelayMs = 400;
+
+const QString BuildingPagesText = QStringLiteral("آماده کردن صفحه‌ها: %1 صفحه");
 
 QPaintDevice& referenceDevice()
 {
@@ -34,50 +43,120 @@ QPaintDevice& referenceDevice()
     return image;
 }
 
+// Room kept between a framed text and its frame lines, so that a line never
+// strikes the first or last letter.
+constexpr double InnerMargin = 0.7;
+// A one-line text too wide for its box is made smaller down to this share of
+// its size; a text that would need more is broken into lines instead. Numbers
+// are not broken, since half a telephone number misleads: they shrink further.
+constexpr double SmallestShrink = 0.7;
+constexpr double SmallestNumberShrink = 0.5;
+constexpr double ShrinkStep = 0.1; // points
+
+double unitsPerMillimetreOfReference()
+{
+    return ReferenceDpi / MillimetresPerInch;
+}
+
 struct FittedText
 {
     QStringList lines;
+    double pointSize = 0;
     bool overflows = false;
 };
 
-// The lines of text that fit the box, broken at word boundaries; the first
+// The lines of text that fit the room, broken at word boundaries; the first
 // line always prints, cut by the box if it must be.
-FittedText fittingLines(const QString& text, const QFont& font, const QRectF& box, bool rightToLeft)
+FittedText wrappedLines(const QString& text, const QFont& font, const QSizeF& room, bool rightToLeft)
 {
-    if (text.isEmpty())
-        return {};
-    const double unitsPerMillimetre = ReferenceDpi / MillimetresPerInch;
-    const double width = box.width() * unitsPerMillimetre;
-    const double height = box.height() * unitsPerMillimetre;
-    const QFontMetricsF metrics(font, &referenceDevice());
-    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width)
-        return {{text}, metrics.lineSpacing() > height + Tolerance};
-
+    const double width = room.width() * unitsPerMillimetreOfReference();
+    const double height = room.height() * unitsPerMillimetreOfReference();
     QTextLayout layout(text, font, &referenceDevice());
     QTextOption option(Qt::AlignAbsolute | Qt::AlignRight);
     option.setWrapMode(QTextOption::WordWrap);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
     FittedText fitted;
+    fitted.pointSize = font.pointSizeF();
     double used = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (line.naturalTextWidth() > width + Tolerance)
-            fitted.overflows = true;
         if (!fitted.lines.isEmpty() && used + line.height() > height + Tolerance) {
             fitted.overflows = true;
             break;
         }
+        if (line.naturalTextWidth() > width + Tolerance)
+            fitted.overflows = true;
         used += line.height();
         fitted.lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    fitted.overflows = fitted.overflows || used > height + Tolerance;
     return fitted;
 }
 
+// A one-line text prints whole: at the layout's size when it fits the room,
+// else a little smaller. Longer texts and texts of several lines wrap.
+FittedText fittingLines(const QString& text, const QFont& font, const QFontMetricsF& metrics,
+                        const QSizeF& room, bool rightToLeft)
+{
+    if (text.isEmpty())
+        return {};
+    const double width = room.width() * unitsPerMillimetreOfReference();
+    if (text.contains(QLatin1Char('\n')))
+        return wrappedLines(text, font, room, rightToLeft);
+    const double natural = metrics.horizontalAdvance(text);
+    if (natural <= width + Tolerance)
+        return {{text}, font.pointSizeF(), false};
+    const bool hasLetters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    const double smallest = hasLetters ? SmallestShrink : SmallestNumberShrink;
+    if (natural * smallest > width)
+        return wrappedLines(text, font, room, rightToLeft);
+    QFont smaller = font;
+    double size = std::floor(font.pointSizeF() * width / natural / ShrinkStep) * ShrinkStep;
+    for (; size > font.pointSizeF() * smallest - ShrinkStep; size -= ShrinkStep) {
+        smaller.setPointSizeF(size);
+        if (QFontMetricsF(smaller, &referenceDevice()).horizontalAdvance(text) <= width + Tolerance)
+            return {{text}, size, false};
+    }
+    return wrappedLines(text, font, room, rightToLeft);
+}
+
+QRectF roomIn(const QRectF& box, const ReportFrame& frame)
+{
+    const bool framed = frame.left || frame.right || frame.top || frame.bottom;
+    return framed ? box.adjusted(InnerMargin, 0, -InnerMargin, 0) : box;
+}
+
 } // namespace
+
+QRectF PlacedText::textRect() const
+{
+    return roomIn(box, frame);
+}
+
+QList<PlacedText> ReportPage::texts() const
+{
+    QList<PlacedText> placed;
+    placed.reserve(qsizetype(m_items.size()));
+    for (const Item& item : m_items) {
+        const ReportLabel& label = *item.label;
+        QFont font = label.font;
+        if (item.pointSize != float(font.pointSizeF()))
+            font.setPointSizeF(item.pointSize);
+        const QString text = m_text.mid(item.start, item.length);
+        placed.append(PlacedText{label.name, label.box.translated(item.x, item.y),
+                                 text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')), font,
+                                 label.alignment, label.rightToLeft, label.frame, item.overflows});
+    }
+    return placed;
+}
+
+qsizetype ReportPage::memoryUsed() const
+{
+    return qsizetype(sizeof(ReportPage) + m_items.capacity() * sizeof(Item) +
+                     m_text.capacity() * sizeof(QChar));
+}
 
 QString ReportLabel::text() const
 {
@@ -92,6 +171,8 @@ struct BandReport::Builder
     const BandReport& report;
     QList<ReportPage> pages;
     double y = 0;
+    // Measuring a layout's text in its own font is the common case.
+    QHash<const ReportLabel*, QFontMetricsF> metrics;
 
     void newPage()
     {
@@ -102,14 +183,30 @@ struct BandReport::Builder
     void endPage()
     {
         for (const ReportLabel* text : report.m_sheetTexts)
-            place(*text, text->box);
+            place(*text, 0, 0);
+        ReportPage& page = pages.last();
+        page.m_items.shrink_to_fit();
+        page.m_text.squeeze();
     }
 
-    void place(const ReportLabel& text, const QRectF& box)
+    const QFontMetricsF& metricsOf(const ReportLabel& text)
     {
-        const FittedText fitted = fittingLines(text.text(), text.font, box, text.rightToLeft);
-        pages.last().texts.append(PlacedText{text.name, box, fitted.lines, text.font, text.alignment,
-                                             text.rightToLeft, text.frame, fitted.overflows});
+        auto found = metrics.find(&text);
+        if (found == metrics.end())
+            found = metrics.insert(&text, QFontMetricsF(text.font, &referenceDevice()));
+        return *found;
+    }
+
+    void place(const ReportLabel& text, double x, double y)
+    {
+        const FittedText fitted = fittingLines(text.text(), text.font, metricsOf(text),
+                                               roomIn(text.box, text.frame).size(), text.rightToLeft);
+        ReportPage& page = pages.last();
+        const qsizetype start = page.m_text.size();
+        page.m_text += fitted.lines.join(QLatin1Char('\n')).left(std::numeric_limits<quint16>::max());
+        page.m_items.push_back({&text, float(x), float(y),
+                                float(fitted.lines.isEmpty() ? text.font.pointSizeF() : fitted.pointSize),
+                                quint32(start), quint16(page.m_text.size() - start), fitted.overflows});
     }
 
     bool fits(const ReportBand& band) const
@@ -120,7 +217,7 @@ struct BandReport::Builder
     void print(const ReportBand& band)
     {
         for (const ReportLabel* item : band.items)
-            place(*item, item->box.translated(report.m_left, y));
+            place(*item, report.m_left, y);
         y += band.height;
     }
 };
@@ -160,7 +257,7 @@ ReportLabel* BandReport::addText(ReportBand* band, const QString& name, const QR
     return text;
 }
 
-QList<ReportPage> BandReport::build()
+QList<ReportPage> BandReport::build(const Progress& progress)
 {
     auto bandOf = [this](ReportBand::Kind kind) -> const ReportBand* {
         for (const auto& band : m_bands) {
@@ -173,7 +270,7 @@ QList<ReportPage> BandReport::build()
     const ReportBand* header = bandOf(ReportBand::Kind::ColumnHeader);
     const ReportBand* detail = bandOf(ReportBand::Kind::Detail);
 
-    Builder builder{*this, {}, 0};
+    Builder builder{*this, {}, 0, {}};
     builder.newPage();
     if (title)
         builder.print(*title);
@@ -185,14 +282,20 @@ QList<ReportPage> BandReport::build()
             m_dataset->First();
             if (header)
                 builder.print(*header);
+            int rows = 0;
             for (;;) {
                 if (!builder.fits(*detail)) {
                     builder.endPage();
+                    if (progress && !progress(int(builder.pages.size()), rows)) {
+                        m_dataset->EnableControls();
+                        return {};
+                    }
                     builder.newPage();
                     if (header)
                         builder.print(*header);
                 }
                 builder.print(*detail);
+                ++rows;
                 m_dataset->Next();
                 if (m_dataset->Eof())
                     break;
@@ -216,11 +319,12 @@ void BandReport::paintPage(QPainter& painter, const ReportPage& page, double uni
     auto onDevice = [scale](const QRectF& box) {
         return QRectF(box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale);
     };
+    const QList<PlacedText> texts = page.texts();
     // Backgrounds first, then texts, then frame lines, so that no box's white
     // covers the frame line of a neighbour it overlaps.
     QList<QRectF> boxes;
     QList<QLineF> frameLines;
-    for (const PlacedText& text : page.texts) {
+    for (const PlacedText& text : texts) {
         const QRectF box = onDevice(text.box);
         boxes.append(box);
         if (text.frame.top)
@@ -239,25 +343,27 @@ void BandReport::paintPage(QPainter& painter, const ReportPage& page, double uni
     painter.setPen(Qt::black);
     // A page repeats a few fonts many times over.
     QHash<QString, double> lineHeights;
-    for (int i = 0; i < page.texts.size(); ++i) {
-        const PlacedText& text = page.texts[i];
+    for (const PlacedText& text : texts) {
         if (text.lines.isEmpty())
             continue;
-        const QRectF& box = boxes[i];
-        if (text.overflows) {
-            painter.save();
-            painter.setClipRect(box);
-        }
+        const QRectF room = onDevice(text.textRect());
         painter.setFont(text.font);
-        painter.setLayoutDirection(text.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         const QString key = text.font.key();
         auto height = lineHeights.find(key);
         if (height == lineHeights.end())
             height = lineHeights.insert(key, QFontMetricsF(text.font, painter.device()).lineSpacing());
+        if (text.overflows) {
+            // Cut at the sides; the first line keeps its full height.
+            painter.save();
+            painter.setClipRect(
+                QRectF(room.left(), room.top(), room.width(), std::max(room.height(), *height)));
+        }
+        painter.setLayoutDirection(text.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         const Qt::Alignment horizontal = (text.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute;
-        double top = box.top();
+        double top = room.top();
         for (const QString& line : text.lines) {
-            painter.drawText(QRectF(box.left(), top, box.width(), *height), horizontal | Qt::AlignTop, line);
+            painter.drawText(QRectF(room.left(), top, room.width(), *height), horizontal | Qt::AlignTop,
+                             line);
             top += *height;
         }
         if (text.overflows)
@@ -286,7 +392,25 @@ void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device
 
 void BandReport::Preview()
 {
-    const QList<ReportPage> pages = build();
+    // A long list takes a while: the user sees it grow and may give it up,
+    // and then nothing is previewed.
+    const int rows = m_dataset && m_dataset->Active() ? m_dataset->RecordCount() : 0;
+    QProgressDialog progress(QApplication::activeWindow());
+    progress.setWindowTitle(QApplication::applicationDisplayName());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setLayoutDirection(Qt::RightToLeft);
+    progress.setRange(0, std::max(rows, 1));
+    progress.setMinimumDuration(ProgressDelayMs);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const QList<ReportPage> pages = build([&](int pagesBuilt, int rowsBuilt) {
+        progress.setLabelText(BuildingPagesText.arg(persian.toString(pagesBuilt)));
+        progress.setValue(rowsBuilt);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (pages.isEmpty())
+        return;
+
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QPageSize::A4));

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,7 +65,9 @@ struct ReportBand
 };
 
 // A text as it lands on a page: its box in millimetres from the sheet's
-// top-left corner and the lines of it that fit the box.
+// top-left corner, the lines of it that fit the box and the font they print
+// in, which is the layout's font or, for a one-line text a little too wide
+// for its box, that font made smaller until the text fits.
 struct PlacedText
 {
     QString name;
@@ -74,13 +77,39 @@ struct PlacedText
     Qt::Alignment alignment;
     bool rightToLeft;
     ReportFrame frame;
-    // Some line is wider than the box or taller than what is left of it.
+    // Some line is wider than the room in the box, or there were more lines
+    // than the box holds.
     bool overflows;
+    // The room for the text: the box less an inner margin from frame lines.
+    QRectF textRect() const;
 };
 
-struct ReportPage
+// One built page, kept compact so that a list of thousands of pages fits in
+// little memory: each text refers to the layout's text it came from, and the
+// printed characters of the page share one buffer. A page is valid as long
+// as the report that built it.
+class ReportPage
 {
-    QList<PlacedText> texts;
+public:
+    QList<PlacedText> texts() const;
+    int textCount() const { return int(m_items.size()); }
+    // Bytes held by the page, for measuring.
+    qsizetype memoryUsed() const;
+
+private:
+    friend class BandReport;
+    struct Item
+    {
+        const ReportLabel* label;
+        float x;
+        float y;
+        float pointSize;
+        quint32 start;
+        quint16 length;
+        bool overflows;
+    };
+    std::vector<Item> m_items;
+    QString m_text;
 };
 
 // Base of the program's printed layouts: A4 portrait pages built from bands
@@ -98,7 +127,12 @@ public:
     explicit BandReport(const QString& name, QObject* parent = nullptr);
     ~BandReport() override;
 
-    QList<ReportPage> build();
+    // Called after every page with the pages and rows built so far; answers
+    // whether to go on.
+    using Progress = std::function<bool(int pages, int rows)>;
+
+    // Builds every page; an empty list when progress answered to stop.
+    QList<ReportPage> build(const Progress& progress = {});
     // Prints the built pages on a device whose page is the whole A4 sheet.
     static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device);
     static void paintPage(QPainter& painter, const ReportPage& page, double unitsPerMillimetre);

@@ -57,15 +57,16 @@ QString shown(const Dataset& contact, const QString& fieldName)
 
 QString telephoneNumbers(const Dataset& contact)
 {
-    return shown(contact, QStringLiteral("Mobil")) + SlotSeparator + shown(contact, QStringLiteral("Company")) +
-           SlotSeparator + shown(contact, QStringLiteral("Pish"));
+    return shown(contact, QStringLiteral("Mobil")) + SlotSeparator +
+           shown(contact, QStringLiteral("Company")) + SlotSeparator + shown(contact, QStringLiteral("Pish"));
 }
 
 } // namespace
 
 void TReport::fillSlotsFromSearchResult(const Dataset& contact, const QString& nameField)
 {
-    QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator + shown(contact, QStringLiteral("Ad1")));
+    QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator +
+                    shown(contact, QStringLiteral("Ad1")));
     QR3->setCaption(shown(contact, QStringLiteral("Ad2")) + SlotSeparator + shown(contact, nameField));
     QRLabel4->setCaption(QString());
     QR4->setCaption(telephoneNumbers(contact));
@@ -74,9 +75,11 @@ void TReport::fillSlotsFromSearchResult(const Dataset& contact, const QString& n
 
 void TReport::fillSlotsFromGroupMember(const Dataset& contact)
 {
-    QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator + shown(contact, QStringLiteral("Ad1")));
+    QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator +
+                    shown(contact, QStringLiteral("Ad1")));
     QR3->setCaption(shown(contact, QStringLiteral("Ad2")));
-    QRLabel4->setCaption(shown(contact, QStringLiteral("Ad3")) + SlotSeparator + shown(contact, QStringLiteral("Name")));
+    QRLabel4->setCaption(shown(contact, QStringLiteral("Ad3")) + SlotSeparator +
+                         shown(contact, QStringLiteral("Name")));
     QR4->setCaption(telephoneNumbers(contact));
     QR5->setCaption(shown(contact, QStringLiteral("Postcod")));
 }

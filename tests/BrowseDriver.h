@@ -101,7 +101,7 @@ inline QStringList envelopeSlots()
     QStringList texts{Report->QR1->Caption(), Report->QR3->Caption(), Report->QRLabel4->Caption(),
                       Report->QR4->Caption(), Report->QR5->Caption()};
     for (QString& text : texts)
-        text.remove(QChar(0x2066)).remove(QChar(0x2069));
+        text.remove(QChar(0x2066)).remove(QChar(0x2069)).remove(QChar(0x202D)).remove(QChar(0x202C));
     return texts;
 }
 

@@ -69,14 +69,25 @@ void DatabaseToolsTest::backupWhileAnotherConnectionWrites()
             if (sqlite3_exec(other, "INSERT INTO Phone (Name, Ad1) VALUES ('during', hex(randomblob(500)))",
                              nullptr, nullptr, nullptr) == SQLITE_OK)
                 ++written;
+            // A program writes now and then, not without a pause: a writer that never
+            // pauses starves every reader of the file.
+            sqlite3_sleep(1);
         }
         sqlite3_close(other);
     });
     QTest::qWait(50);
     const QString copy = db.folder() + QStringLiteral("/copy.mdb");
-    DatabaseBackup::run(db.path(), copy);
-    stop = true;
-    writer.join();
+    auto finishWriter = [&] {
+        stop = true;
+        writer.join();
+    };
+    try {
+        DatabaseBackup::run(db.path(), copy);
+    } catch (const DatabaseError& error) {
+        finishWriter();
+        QFAIL(qPrintable(error.text()));
+    }
+    finishWriter();
     QVERIFY(written > 0);
 
     const DatabaseCheck::Report report = DatabaseCheck::run(copy);

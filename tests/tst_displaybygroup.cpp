@@ -320,7 +320,7 @@ private slots:
             bool previewed = false;
             closeNextPreview(&previewed, [&printed] {
                 for (const ReportPage& page : RepGroup->build())
-                    for (const PlacedText& text : page.texts)
+                    for (const PlacedText& text : page.texts())
                         printed += text.lines;
             });
             QTest::mouseClick(Form1->Button1, Qt::LeftButton);

@@ -7,10 +7,14 @@
 #include "UnitReport.h"
 #include "UnitrepGroup.h"
 
+#include <QGlyphRun>
+#include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 // The three printed layouts: pages, the place of their texts in
 // millimetres, what fits a box, and the dataset's row after a build.
@@ -42,13 +46,13 @@ private:
         DM->QueryDetail->setActive(true);
     }
 
-    static const PlacedText* find(const ReportPage& page, const QString& name, int nth = 0)
+    static std::optional<PlacedText> find(const ReportPage& page, const QString& name, int nth = 0)
     {
-        for (const PlacedText& text : page.texts) {
+        for (const PlacedText& text : page.texts()) {
             if (text.name == name && nth-- == 0)
-                return &text;
+                return text;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     static bool near(const QRectF& actual, const QRectF& expected)
@@ -80,7 +84,8 @@ private slots:
         const QList<ReportPage> built = RepList->build();
         QCOMPARE(built.size(), pages);
         auto count = [](const ReportPage& page, const QString& name) {
-            return int(std::count_if(page.texts.begin(), page.texts.end(),
+            const QList<PlacedText> texts = page.texts();
+            return int(std::count_if(texts.begin(), texts.end(),
                                      [&](const PlacedText& t) { return t.name == name; }));
         };
         QCOMPARE(count(built.last(), QStringLiteral("QRDBText1")), rowsOnLastPage);
@@ -98,11 +103,11 @@ private slots:
         const ReportPage& second = built[1];
         QVERIFY(near(find(second, "QRLabel1")->box, QRectF(148.17, 4.23, 61.65, 6.61)));
         QCOMPARE(find(second, "QRLabel3")->lines, QStringList({"محل کار"}));
-        const PlacedText* name = find(second, "QRDBText1");
+        const std::optional<PlacedText> name = find(second, "QRDBText1");
         QVERIFY(near(name->box, QRectF(148.70, 10.58, 59.27, 6.09)));
         QCOMPARE(name->lines, QStringList({"مخاطب 047"}));
         QVERIFY(name->frame.left && name->frame.right && name->frame.top && name->frame.bottom);
-        const PlacedText* city = find(built[0], "QRDBText8", 45);
+        const std::optional<PlacedText> city = find(built[0], "QRDBText8", 45);
         QVERIFY(near(city->box, QRectF(2.12, 10.58 + 45 * 6.09, 13.23, 6.09)));
         QVERIFY(city->frame.left && !city->frame.right);
         QCOMPARE(city->lines, QStringList({"تهران"}));
@@ -114,7 +119,7 @@ private slots:
         const QList<ReportPage> built = RepList->build();
         QCOMPARE(built.size(), 1);
         QVERIFY(!find(built[0], "QRLabel1"));
-        const PlacedText* name = find(built[0], "QRDBText1");
+        const std::optional<PlacedText> name = find(built[0], "QRDBText1");
         QVERIFY(name && name->lines.isEmpty());
         QVERIFY(near(name->box, QRectF(148.70, 0, 59.27, 6.09)));
     }
@@ -125,11 +130,12 @@ private slots:
             QStringLiteral("محمدحسین ابوالفضل میرزاعبدالله زاده اصفهانی طباطبایی نژاد دهکردی");
         startWith(1, longName);
         // By name, the long one comes first (ح before خ).
-        const PlacedText* name = find(RepList->build()[0], "QRDBText1", 0);
+        const std::optional<PlacedText> name = find(RepList->build()[0], "QRDBText1", 0);
         QCOMPARE(name->lines.size(), 1);
         QVERIFY2(longName.startsWith(name->lines[0]), qPrintable(name->lines[0]));
         QVERIFY(name->lines[0].size() < longName.size());
-        const PlacedText* blockName = find(RepGroup->build()[0], "QRDBText4", 1); // in row order
+        const std::optional<PlacedText> blockName =
+            find(RepGroup->build()[0], "QRDBText4", 1); // in row order
         QCOMPARE(blockName->lines.size(), 1);
     }
 
@@ -152,7 +158,7 @@ private slots:
         for (int block = 0; block < std::min(contacts, 5); ++block)
             QVERIFY(near(find(built[0], "Ladd", block)->box,
                          QRectF(10 + 173.57, tops[block] + 2.12, 15.08, 7.14)));
-        const PlacedText* company = find(built[0], "QRDBText5");
+        const std::optional<PlacedText> company = find(built[0], "QRDBText5");
         QCOMPARE(company->lines, QStringList({BidiText::leftToRight("881")}));
         QVERIFY(company->rightToLeft);
         QVERIFY(!find(built[0], "QRDBText3")->rightToLeft);
@@ -189,7 +195,145 @@ private slots:
         QVERIFY(near(find(built[0], "LPC")->box, QRectF(182.03, 279.14, 15.08, 6.88)));
         QCOMPARE(find(built[0], "QRLabel1")->lines, QStringList({"فرستنده : شركت نیلاسپ"}));
         QVERIFY(find(built[0], "QRLabel4")->lines.isEmpty());
-        QCOMPARE(Report->build()[0].texts.size(), built[0].texts.size()); // the same again
+        QCOMPARE(Report->build()[0].textCount(), built[0].textCount()); // the same again
+    }
+
+    // Contacts holding the numbers people really type, in all three digit sets.
+    static QStringList typedNumbers()
+    {
+        return {QStringLiteral("021-88776655"),     QStringLiteral("0912 123 4567"),
+                QStringLiteral("+98 912 111 2233"), QStringLiteral("09121234567"),
+                QStringLiteral("٠٢١-٨٨٧٧٦٦٥٥"),     QStringLiteral("۰۲۱-۸۸۷۷۶۶۵۵"),
+                QStringLiteral("۰۹۱۲ ۱۲۳ ۴۵۶۷"),    QStringLiteral("1234567890"),
+                QStringLiteral("۱۲۳۴۵۶۷۸۹۰"),       QStringLiteral("٩٨٧٦٥٤٣٢١٠")};
+    }
+
+    void startWithTypedNumbers()
+    {
+        m_program = std::make_unique<TestProgram>([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("همکاران"));
+            // Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, Ad2, Ad3
+            store.addContact(1, QStringLiteral("علی رضایی"),
+                             {"021-88776655", "0912 123 4567", "٠٢١-٨٨٧٧٦٦٥٥", "09121234567",
+                              "اسلام‌آباد غرب", "کارخانه قند", "۰۲۱", "1234567890",
+                              "خیابان آزادی", "کوچه ۱۲", "پلاک ۷"});
+            store.addContact(1, QStringLiteral("مریم کریمی"),
+                             {"+98 912 111 2233", "۰۲۱-۸۸۷۷۶۶۵۵", "021-88776655", "0912 123 4567", "کرمانشاه",
+                              "", "021", "۱۲۳۴۵۶۷۸۹۰", "بلوار کشاورز", "", ""});
+            store.addContact(1, QStringLiteral("زهرا"),
+                             {"۰۹۱۲ ۱۲۳ ۴۵۶۷", "+98 912 111 2233", "", "٠٢١-٨٨٧٧٦٦٥٥", "بندر ترکمن", "", "",
+                              "٩٨٧٦٥٤٣٢١٠", "", "", ""});
+        });
+        DM->QuerySearch->setActive(true);
+        DM->QueryMaster->setActive(true);
+        DM->QueryDetail->setActive(false);
+        DM->QueryDetail->setActive(true);
+    }
+
+    // How a printed line is laid out: its font, its paragraph direction, no wrapping.
+    static QTextLine layOut(QTextLayout& layout, const PlacedText& text, const QString& line)
+    {
+        static QImage reference = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.setDotsPerMeterX(qRound(600 / 25.4 * 1000));
+            image.setDotsPerMeterY(qRound(600 / 25.4 * 1000));
+            return image;
+        }();
+        layout.setFont(text.font);
+        layout.setText(line);
+        QTextOption option;
+        option.setTextDirection(text.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine laidOut = layout.createLine();
+        laidOut.setLineWidth(1e6);
+        layout.endLayout();
+        return laidOut;
+    }
+
+    static double millimetres(double referenceUnits) { return referenceUnits * 25.4 / 600; }
+
+    static QString withoutMarks(QString text)
+    {
+        return text.remove(QChar(0x2066)).remove(QChar(0x2069)).remove(QChar(0x202D)).remove(QChar(0x202C));
+    }
+
+    void numbersPrintWholeAndInTheirTypedOrder_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("numbersExpected");
+        QTest::newRow("contact list") << "list" << 14;
+        QTest::newRow("group address sheet") << "group" << 6;
+        QTest::newRow("envelope from the search window") << "search envelope" << 3;
+        QTest::newRow("envelope from the display by group") << "group envelope" << 3;
+    }
+
+    void numbersPrintWholeAndInTheirTypedOrder()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, numbersExpected);
+        startWithTypedNumbers();
+        QList<ReportPage> built;
+        if (layout == "list") {
+            built = RepList->build();
+        } else if (layout == "group") {
+            built = RepGroup->build();
+        } else {
+            DM->QuerySearch->First(); // علی رضایی
+            DM->QueryDetail->First();
+            if (layout == "search envelope")
+                Report->fillSlotsFromSearchResult(*DM->QuerySearch, QStringLiteral("Name"));
+            else
+                Report->fillSlotsFromGroupMember(*DM->QueryDetail);
+            built = Report->build();
+        }
+
+        int numbersSeen = 0;
+        QTextLayout textLayout;
+        for (const ReportPage& page : built) {
+            for (const PlacedText& text : page.texts()) {
+                if (text.lines.isEmpty())
+                    continue;
+                // Every text of these contacts fits its box on one line, measured in the font it prints in.
+                QCOMPARE(text.lines.size(), 1);
+                const QTextLine line = layOut(textLayout, text, text.lines[0]);
+                QVERIFY2(millimetres(line.naturalTextWidth()) <= text.textRect().width() + 1e-3,
+                         qPrintable(QStringLiteral("%1 «%2»: %3 mm in %4 mm")
+                                        .arg(text.name, text.lines[0])
+                                        .arg(millimetres(line.naturalTextWidth()))
+                                        .arg(text.textRect().width())));
+                QVERIFY(text.font.pointSizeF() >= 0.5 * 12);
+                // Each number reads left to right in the order it was typed.
+                const QString shown = text.lines[0];
+                for (const QString& number : typedNumbers()) {
+                    if (!withoutMarks(shown).contains(number))
+                        continue;
+                    ++numbersSeen;
+                    // Where the number's characters stand in the printed line, marks aside.
+                    QList<int> positions;
+                    QString plain;
+                    for (int i = 0; i < shown.size(); ++i) {
+                        if (!withoutMarks(shown.mid(i, 1)).isEmpty()) {
+                            positions << i;
+                            plain += shown[i];
+                        }
+                    }
+                    positions = positions.mid(plain.indexOf(number), number.size());
+                    QCOMPARE(positions.size(), number.size());
+                    auto xOf = [&line](int position) {
+                        const QList<QGlyphRun> runs = line.glyphRuns(position, 1);
+                        return runs.isEmpty() ? -1.0 : runs.first().boundingRect().center().x();
+                    };
+                    for (int k = 1; k < positions.size(); ++k)
+                        QVERIFY2(
+                            xOf(positions[k]) > xOf(positions[k - 1]),
+                            qPrintable(
+                                QStringLiteral("%1: «%2» is not read left to right").arg(text.name, number)));
+                }
+            }
+        }
+        QCOMPARE(numbersSeen, numbersExpected);
     }
 
     void previewReturnsWhenClosedOnTheLastRow()
