@@ -1,9 +1,12 @@
-// Builds the contact list of 10 000 contacts and the address sheet of a
-// 1 000-contact group and writes them to PDF, printing pages per second.
+// Builds the contact list of 100 000 contacts and the address sheet of a
+// 1 000-contact group, and prints each figure beside its limit: the time and
+// memory of building the pages, of showing them in the print preview, and of
+// writing them to PDF.
 #include "Application.h"
 #include "BandReport.h"
 #include "CreateDatabase.h"
 #include "QueryDataset.h"
+#include "ReportPreview.h"
 #include "Startup.h"
 #include "Unit2.h"
 #include "UnitDM.h"
@@ -12,51 +15,107 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPdfWriter>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int Repeats = 5;
+constexpr int Contacts = 100000;
+constexpr int GroupContacts = 1000;
+constexpr int BuildRepeats = 3;
 constexpr double TargetPagesPerSecond = 100;
+constexpr double PageMemoryLimitMb = 100; // for 2 000 pages
+constexpr double Megabyte = 1024.0 * 1024.0;
 
-struct Timing
+// The process's resident memory now.
+double residentMb()
 {
-    double buildMs;
-    double writeMs;
-    int pages;
-};
-
-Timing measure(BandReport& report, const QString& pdfPath)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QList<ReportPage> pages = report.build();
-    const double buildMs = timer.nsecsElapsed() / 1e6;
-    timer.restart();
-    QPdfWriter pdf(pdfPath);
-    BandReport::print(pages, pdf);
-    return {buildMs, timer.nsecsElapsed() / 1e6, int(pages.size())};
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / Megabyte;
 }
 
-void report(const char* title, BandReport& layout, const QString& pdfPath)
+double pagesMb(const QList<ReportPage>& pages)
 {
-    std::vector<Timing> runs;
-    for (int i = 0; i < Repeats; ++i)
-        runs.push_back(measure(layout, pdfPath));
-    std::sort(runs.begin(), runs.end(),
-              [](const Timing& a, const Timing& b) { return a.buildMs + a.writeMs < b.buildMs + b.writeMs; });
-    const Timing& median = runs[runs.size() / 2];
-    const double total = median.buildMs + median.writeMs;
-    const double pagesPerSecond = median.pages / (total / 1000);
+    qsizetype bytes = 0;
+    for (const ReportPage& page : pages)
+        bytes += page.memoryUsed();
+    return double(bytes) / Megabyte;
+}
+
+void measure(const char* title, BandReport& report, const QString& pdfPath)
+{
     std::printf("%s\n", title);
-    std::printf("  pages %d; build %.1f ms, write PDF %.1f ms, together %.1f ms (median of %d)\n",
-                median.pages, median.buildMs, median.writeMs, total, Repeats);
-    std::printf("  %.0f pages per second    target >= %.0f    %s\n", pagesPerSecond, TargetPagesPerSecond,
+    std::vector<double> buildMs;
+    QList<ReportPage> pages;
+    double grownMb = 0;
+    for (int i = 0; i < BuildRepeats; ++i) {
+        pages.clear();
+        const double before = residentMb();
+        QElapsedTimer timer;
+        timer.start();
+        int progressCalls = 0;
+        pages = report.build([&progressCalls](int, int) {
+            ++progressCalls;
+            return true;
+        });
+        buildMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        grownMb = residentMb() - before;
+        if (i == 0)
+            std::printf("  progress reported %d times while building\n", progressCalls);
+    }
+    std::sort(buildMs.begin(), buildMs.end());
+    const double pageCount = double(pages.size());
+    const double heldMb = pagesMb(pages);
+    std::printf("  pages %d; build %.0f ms (median of %d), %.0f pages per second\n", int(pages.size()),
+                buildMs[buildMs.size() / 2], BuildRepeats, pageCount / (buildMs[buildMs.size() / 2] / 1000));
+    std::printf(
+        "  built pages hold %.1f MB (%.1f KB a page; %.1f MB for 2 000 pages)    limit %.0f MB for 2 000 "
+        "pages    %s\n",
+        heldMb, heldMb * 1024 / pageCount, heldMb / pageCount * 2000, PageMemoryLimitMb,
+        heldMb / pageCount * 2000 <= PageMemoryLimitMb ? "ok" : "over");
+    std::printf("  the process grew by %.1f MB while building\n", grownMb);
+
+    // The preview paints only the pages in view.
+    {
+        const double before = residentMb();
+        QElapsedTimer timer;
+        timer.start();
+        ReportPreview preview(pages);
+        preview.show();
+        preview.view()->fitWidth();
+        const QPixmap firstScreen = preview.grab();
+        const double openMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        preview.view()->verticalScrollBar()->setValue(preview.view()->verticalScrollBar()->maximum());
+        const QPixmap lastScreen = preview.grab();
+        std::printf(
+            "  preview: first screen painted %.0f ms after the build, the last page %.0f ms later; the "
+            "process grew by %.1f MB\n",
+            openMs, double(timer.nsecsElapsed()) / 1e6, residentMb() - before);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QPdfWriter pdf(pdfPath);
+        BandReport::print(pages, pdf);
+    }
+    const double writeMs = double(timer.nsecsElapsed()) / 1e6;
+    const double pagesPerSecond = pageCount / (writeMs / 1000);
+    std::printf("  write PDF %.0f ms (%.1f MB file): %.0f pages per second    target >= %.0f    %s\n",
+                writeMs, double(QFile(pdfPath).size()) / Megabyte, pagesPerSecond, TargetPagesPerSecond,
                 pagesPerSecond >= TargetPagesPerSecond ? "ok" : "under");
+    QFile::remove(pdfPath);
 }
 
 } // namespace
@@ -69,14 +128,16 @@ int main(int argc, char** argv)
     CreateDatabase::Options options;
     options.demo = true;
     options.groupCount = 10;
-    options.contactCount = 10000;
+    options.contactCount = Contacts;
     const QString path = CreateDatabase::create(folder.path(), options);
     {
-        // Group 1 gets exactly the first 1 000 contacts.
+        // Group 1 gets exactly the first contacts.
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "UPDATE Phone SET Code = CASE WHEN Row <= 1000 THEN 1 ELSE 2 END", nullptr, nullptr,
-                     nullptr);
+        const QByteArray grouping = QByteArrayLiteral("UPDATE Phone SET Code = CASE WHEN Row <= ") +
+                                    QByteArray::number(GroupContacts) +
+                                    QByteArrayLiteral(" THEN 1 ELSE 2 END");
+        sqlite3_exec(db, grouping.constData(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     QDir::setCurrent(folder.path());
@@ -86,14 +147,14 @@ int main(int argc, char** argv)
 
     DM->QuerySearch->Open();
     std::printf("contact list over %d contacts, by name\n", DM->QuerySearch->RecordCount());
-    report("(list) contact list to PDF", *RepList, folder.filePath("list.pdf"));
+    measure("(list) contact list", *RepList, folder.filePath("list.pdf"));
 
     DM->QueryMaster->Open();
     DM->QueryDetail->setActive(false);
     DM->QueryDetail->setActive(true);
     std::printf("group sheet over the %d contacts of group %s\n", DM->QueryDetail->RecordCount(),
                 qPrintable(DM->QueryMasterCode->AsString()));
-    report("(group) group address sheet to PDF", *RepGroup, folder.filePath("group.pdf"));
+    measure("(group) group address sheet", *RepGroup, folder.filePath("group.pdf"));
     DestroyProgramObjects();
     return 0;
 }

@@ -101,11 +101,7 @@ int main(int argc, char** argv)
     saved = saveWindow(Form1, output, QStringLiteral("display-by-group")) && saved;
 
     DM->QuerySearch->First();
-    Report->QR1->setCaption(DM->QuerySearchCity->AsString());
-    Report->QR3->setCaption(DM->QuerySearchName->AsString());
-    Report->QRLabel4->setCaption(QString());
-    Report->QR4->setCaption(DM->QuerySearchMobil->AsString());
-    Report->QR5->setCaption(DM->QuerySearchPostcod->AsString());
+    Report->fillSlotsFromSearchResult(*DM->QuerySearch, QStringLiteral("Name"));
     writeReport(Report, output, QStringLiteral("report-envelope"));
     writeReport(RepList, output, QStringLiteral("report-contact-list"));
     writeReport(RepGroup, output, QStringLiteral("report-group-sheet"));

@@ -1,6 +1,7 @@
 #include "BandReport.h"
 
 #include "Dataset.h"
+#include "ReportPreview.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTextLayout>
@@ -27,7 +27,7 @@ constexpr int ReferenceDpi = 600;
 constexpr double FrameLineWidth = 25.4 / 72; // one point
 constexpr double Tolerance = 1e-6;
 // A build shorter than this shows no progress at all.
-constexpr int ProgressDelayMs = 400;
+int progressDelayMs = 400;
 
 const QString BuildingPagesText = QStringLiteral("آماده کردن صفحه‌ها: %1 صفحه");
 
@@ -376,18 +376,32 @@ void BandReport::paintPage(QPainter& painter, const ReportPage& page, double uni
     painter.drawLines(frameLines.constData(), int(frameLines.size()));
 }
 
-void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device)
+void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device, const ReportPrintRange& range,
+                       const PrintProgress& progress)
 {
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageOrientation(QPageLayout::Portrait);
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const int first = std::max(range.first, 0);
+    const int last = std::min(range.last, int(pages.size()) - 1);
     QPainter painter(&device);
     const double unitsPerMillimetre = device.logicalDpiX() / MillimetresPerInch;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            device.newPage();
-        paintPage(painter, pages[i], unitsPerMillimetre);
+    int printed = 0;
+    for (int copy = 0; copy < std::max(range.copies, 1); ++copy) {
+        for (int i = first; i <= last; ++i) {
+            if (printed > 0)
+                device.newPage();
+            paintPage(painter, pages[i], unitsPerMillimetre);
+            ++printed;
+            if (progress && !progress(printed))
+                return;
+        }
     }
+}
+
+void BandReport::setProgressDelay(int milliseconds)
+{
+    progressDelayMs = milliseconds;
 }
 
 void BandReport::Preview()
@@ -400,7 +414,7 @@ void BandReport::Preview()
     progress.setWindowModality(Qt::WindowModal);
     progress.setLayoutDirection(Qt::RightToLeft);
     progress.setRange(0, std::max(rows, 1));
-    progress.setMinimumDuration(ProgressDelayMs);
+    progress.setMinimumDuration(progressDelayMs);
     const QLocale persian(QLocale::Persian, QLocale::Iran);
     const QList<ReportPage> pages = build([&](int pagesBuilt, int rowsBuilt) {
         progress.setLabelText(BuildingPagesText.arg(persian.toString(pagesBuilt)));
@@ -411,13 +425,6 @@ void BandReport::Preview()
     if (pages.isEmpty())
         return;
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
-    preview.setLayoutDirection(Qt::RightToLeft);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&pages](QPrinter* target) { print(pages, *target); });
+    ReportPreview preview(pages, QApplication::activeWindow());
     preview.exec();
 }

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,14 @@ private:
     QString m_text;
 };
 
+// Which of the built pages to print, counted from 0, and how often.
+struct ReportPrintRange
+{
+    int first = 0;
+    int last = std::numeric_limits<int>::max();
+    int copies = 1;
+};
+
 // Base of the program's printed layouts: A4 portrait pages built from bands
 // of labels and data-aware texts, and labels placed on the sheet itself.
 // Building walks the dataset from its first row to its last and leaves it on
@@ -133,13 +142,19 @@ public:
 
     // Builds every page; an empty list when progress answered to stop.
     QList<ReportPage> build(const Progress& progress = {});
+    // Called after every printed page with the count so far; answers whether to go on.
+    using PrintProgress = std::function<bool(int printed)>;
+
     // Prints the built pages on a device whose page is the whole A4 sheet.
-    static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device);
+    static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device, const ReportPrintRange& range = {},
+                      const PrintProgress& progress = {});
     static void paintPage(QPainter& painter, const ReportPage& page, double unitsPerMillimetre);
 
     // Builds the pages, shows them in a print preview window from which the
     // user prints, and returns when that window is closed.
     void Preview();
+    // How long a build runs before Preview shows its progress (400 ms).
+    static void setProgressDelay(int milliseconds);
 
 protected:
     void setMargins(double top, double bottom, double left, double right);

@@ -7,9 +7,9 @@
 #include "UnitSearch.h"
 #include "Unitnama.h"
 
+#include "ReportPreview.h"
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -80,7 +80,7 @@ inline void closeNextPreview(bool* shown, const std::function<void()>& whileShow
     auto* poll = new QTimer;
     const QDeadlineTimer deadline(10000);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, shown, whileShown, deadline] {
-        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
         if (preview) {
             *shown = true;
             if (whileShown)

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "BidiText.h"
 #include "QueryDataset.h"
+#include "ReportPreview.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
 #include "UnitRepList.h"
@@ -9,10 +10,14 @@
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QLabel>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolBar>
 #include <memory>
 #include <optional>
 
@@ -348,8 +353,57 @@ private slots:
                 preview->close();
         });
         RepList->Preview();
-        QCOMPARE(shown, QStringLiteral("QPrintPreviewDialog"));
+        QCOMPARE(shown, QStringLiteral("ReportPreview"));
         QCOMPARE(DM->QuerySearchName->AsString(), QStringLiteral("مخاطب 003"));
+    }
+
+    void givingUpALongBuildShowsNoPreview()
+    {
+        startWith(200); // five pages
+        int progressCalls = 0;
+        const QList<ReportPage> givenUp = RepList->build([&progressCalls](int pages, int rows) {
+            ++progressCalls;
+            return pages < 2 && rows > 0;
+        });
+        QVERIFY(givenUp.isEmpty());
+        QCOMPARE(progressCalls, 2);
+
+        bool progressShown = false;
+        bool previewShown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget)) {
+                    progressShown = true;
+                    progress->cancel();
+                }
+            }
+        });
+        QTimer::singleShot(50, [&] {
+            if (auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget())) {
+                previewShown = true;
+                preview->close();
+            }
+        });
+        BandReport::setProgressDelay(0);
+        RepList->Preview();
+        BandReport::setProgressDelay(400);
+        QVERIFY(progressShown);
+        QVERIFY(!previewShown);
+    }
+
+    void previewPagesThroughEveryPage()
+    {
+        startWith(200);
+        const QList<ReportPage> pages = RepList->build();
+        QCOMPARE(pages.size(), 5);
+        ReportPreview preview(pages);
+        preview.show();
+        auto* number = preview.findChild<QToolBar*>()->findChildren<QLabel*>().value(0);
+        QVERIFY(number);
+        QCOMPARE(number->text(), QStringLiteral("صفحهٔ ۱ از ۵"));
+        preview.view()->verticalScrollBar()->setValue(preview.view()->verticalScrollBar()->maximum());
+        QCOMPARE(number->text(), QStringLiteral("صفحهٔ ۵ از ۵"));
+        QCOMPARE(preview.view()->currentPage(), 4);
     }
 
     void pagesWriteToPdf()
