@@ -41,5 +41,5 @@ set(CPACK_STRIP_FILES ON)
 # The libraries come from the binaries themselves (dpkg-shlibdeps); the
 # fonts and Qt's own Persian texts are loaded at run time, so are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-farsiweb, fonts-freefarsi, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-farsiweb, fonts-freefarsi, fonts-noto-core, qt6-translations-l10n")
 include(CPack)

@@ -6,8 +6,12 @@
 
 void FontSubstitution::install()
 {
-    // Nazli is closest to Nazanin's open naskh and reads well at label sizes.
-    const QStringList textFaces{QStringLiteral("Nazli"), QStringLiteral("FreeFarsi")};
+    // Nazli is closest to Nazanin's open naskh, reads well at label sizes and is the narrowest
+    // of the Persian faces at hand, so numbers and captions fit the printed layouts' boxes
+    // (a 10-digit postal code at 12 pt: Nazli 19.8 mm, FreeFarsi 20.5, Noto Naskh Arabic 24.2,
+    // DejaVu Sans 26.9). Noto Naskh Arabic is the full-coverage naskh behind it.
+    const QStringList textFaces{QStringLiteral("Nazli"), QStringLiteral("Noto Naskh Arabic"),
+                                QStringLiteral("FreeFarsi")};
     // FreeFarsi's bold is heavier and more compact, which suits headings and buttons.
     const QStringList displayFaces{QStringLiteral("FreeFarsi"), QStringLiteral("Nazli")};
     // The Latin interface faces; DejaVu Sans carries Persian letters and digits as well.
