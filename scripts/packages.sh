@@ -1,7 +1,7 @@
 # Installs the Debian packages the program, its tests and its tools need,
 # when any of them is missing. Sourced by the run and test scripts.
 PHONEBOOK_PACKAGES="g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libicu-dev
-libx11-dev mdbtools-dev fonts-farsiweb fonts-freefarsi fonts-dejavu-core"
+libx11-dev mdbtools-dev fonts-farsiweb fonts-freefarsi fonts-dejavu-core poppler-utils"
 
 install_missing_packages() {
     missing=""
