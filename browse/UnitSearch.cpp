@@ -8,6 +8,7 @@
 #include "DataSource.h"
 #include "LabeledEdit.h"
 #include "QueryDataset.h"
+#include "SearchStatements.h"
 #include "UnitDM.h"
 #include "UnitMain.h"
 #include "UnitRepList.h"
@@ -39,32 +40,10 @@ const QString NameTitle = QStringLiteral("نام");
 const QString HomeTitle = QStringLiteral("منزل");
 const QString CompanyTitle = QStringLiteral("اداره");
 const QString FaxTitle = QStringLiteral("فاكس");
-const QString NameSearchHead = QStringLiteral("select * from phone where (name like '%");
-const QString PatternTail = QStringLiteral("%')");
-const QString ByNameOrder = QStringLiteral("order by name");
-const QString AllContacts = QStringLiteral("select * from phone ");
-const QString GroupSearchSelect =
-    QStringLiteral("SELECT Phone.Code, Grp.Name, Phone.Name, Home, Company, Fax, Mobil, City, Factory, Pish, "
-                   "Postcod, Ad1, Ad2, Ad3, Row");
-const QString GroupSearchFrom = QStringLiteral("FROM Grp INNER JOIN Phone ON Grp.Code = Phone.Code");
-const QString GroupSearchHead = QStringLiteral("where (grp.name like '%");
-const QString GroupSearchOrder = QStringLiteral("order by phone.name");
-
-// What the list report reads while the grid shows the group-search result: the same
-// contacts, with the columns of the name-search result.
-const QString GroupResultAsContacts = QStringLiteral("SELECT Phone.*");
 
 const QColor TickGreen(0x00, 0x80, 0x00);
 const QSize ButtonPictureSize(18, 18);
 const QSize ListPictureSize(32, 32);
-
-// Typed text inside a quoted literal of a statement: a quote is doubled, so it is
-// matched as a character and never ends the literal.
-QString quotedLiteralText(const QString& typed)
-{
-    QString text = typed;
-    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
 
 // Two green ticks, one behind the other: the picture of the print buttons.
 QIcon doubleTickPicture()
@@ -250,9 +229,10 @@ void TFormSearch::ESearchKeyUp()
     contacts->Close();
     showNameResult();
     contacts->SQL.Clear();
-    SearchStatementFirstLine = NameSearchHead + quotedLiteralText(ESearch->text()) + PatternTail;
-    contacts->SQL.Add(SearchStatementFirstLine);
-    contacts->SQL.Add(ByNameOrder);
+    const QStringList statement = SearchStatements::byName(ESearch->text());
+    SearchStatementFirstLine = statement.first();
+    for (const QString& line : statement)
+        contacts->SQL.Add(line);
     contacts->Open();
 }
 
@@ -262,23 +242,20 @@ void TFormSearch::EditSearchCodeKeyUp()
     QueryDataset* contacts = DM->ADOQuery2;
     contacts->Close();
     contacts->SQL.Clear();
-    contacts->SQL.Add(GroupSearchSelect);
-    contacts->SQL.Add(GroupSearchFrom);
-    contacts->SQL.Add(GroupSearchHead + quotedLiteralText(EditSearchCode->text()) + PatternTail);
-    contacts->SQL.Add(GroupSearchOrder);
+    for (const QString& line : SearchStatements::byGroupName(EditSearchCode->text()))
+        contacts->SQL.Add(line);
     contacts->setActive(false);
     contacts->setActive(true);
 }
 
 void TFormSearch::BitBtn3Click()
 {
-    showAllContacts({AllContacts, ByNameOrder});
+    showAllContacts(SearchStatements::allByName());
 }
 
 void TFormSearch::BitBtn4Click()
 {
-    // No ordering: the stored order, ascending Row.
-    showAllContacts({AllContacts});
+    showAllContacts(SearchStatements::allByRow());
 }
 
 void TFormSearch::showAllContacts(const QStringList& lines)
@@ -382,7 +359,7 @@ void TFormSearch::BitBtn5Click()
             list->Open();
     };
     try {
-        runStatement(QStringList{GroupResultAsContacts} + DM->ADOQuery2->SQL.lines().mid(1), true);
+        runStatement(SearchStatements::asContacts(DM->ADOQuery2->SQL.lines()), true);
         RepList->Preview();
     } catch (...) {
         runStatement(ownStatement, wasOpen);

@@ -20,7 +20,9 @@ bool holdsNumbers(const QString& fieldName)
 
 TDM* DM = nullptr;
 
-TDM::TDM(QObject* parent) : QObject(parent)
+TDM::TDM(QObject* parent) : TDM(Schema::DatabaseFileName, parent) {}
+
+TDM::TDM(const QString& databasePath, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
     DataSourceGroup = new DataSource(QStringLiteral("DataSourceGroup"), this);
@@ -135,7 +137,7 @@ TDM::TDM(QObject* parent) : QObject(parent)
     DataSourceDetail->setDataSet(QueryDetail);
     DataSource1->setDataSet(ADOQuery2);
 
-    ADOConnection.open(Schema::DatabaseFileName);
+    ADOConnection.open(databasePath);
     TableSabt->Open();
     TableGroup->Open();
     QueryDetail->Open();

@@ -20,6 +20,8 @@ public:
     // Connects to dbphone.mdb in the working directory and opens TableSabt,
     // TableGroup, QueryDetail and ADOQuery2; throws DatabaseError.
     explicit TDM(QObject* parent = nullptr);
+    // The same on the database file at databasePath, whatever its name.
+    explicit TDM(const QString& databasePath, QObject* parent = nullptr);
     ~TDM() override;
 
     DataSource* DataSourceGroup;

@@ -4,13 +4,16 @@
 #include "DatabaseCheck.h"
 #include "DatabaseError.h"
 #include "MdbImport.h"
+#include "ReportPrinting.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QTextStream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -113,6 +116,89 @@ int backup(const QStringList& arguments)
     return 0;
 }
 
+// The whole number a layout's option gives, or none once the reason is on stderr.
+std::optional<qint64> requiredNumber(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                     const QString& layout)
+{
+    const QString name = option.names().constFirst();
+    if (!parser.isSet(option)) {
+        failWith(QStringLiteral("print %1 needs --%2 N.").arg(layout, name));
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = parser.value(option).toLongLong(&ok);
+    if (!ok) {
+        failWith(QStringLiteral("--%1 takes a whole number, not '%2'.").arg(name, parser.value(option)));
+        return std::nullopt;
+    }
+    return value;
+}
+
+int printReport(const QStringList& arguments)
+{
+    using Layout = ReportPrinting::Layout;
+    QCommandLineParser parser;
+    const QCommandLineOption nameOption(QStringLiteral("name"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption groupOption(QStringLiteral("group"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption rowOption(QStringLiteral("row"), QString(), QStringLiteral("N"));
+    const QCommandLineOption codeOption(QStringLiteral("code"), QString(), QStringLiteral("N"));
+    parser.addOptions({nameOption, groupOption, rowOption, codeOption});
+    if (!parser.parse(QStringList{QStringLiteral("print")} + arguments))
+        return failWith(parser.errorText());
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 3)
+        return failWith(
+            QStringLiteral("print takes a layout, DB and OUT.pdf; see phonebook-tool print --help."));
+    static const QHash<QString, Layout> layouts{{QStringLiteral("list"), Layout::List},
+                                                {QStringLiteral("envelope"), Layout::Envelope},
+                                                {QStringLiteral("group"), Layout::Group}};
+    if (!layouts.contains(positional[0]))
+        return failWith(
+            QStringLiteral("unknown layout '%1'; print takes list, envelope or group.").arg(positional[0]));
+    ReportPrinting::Request request;
+    request.layout = layouts.value(positional[0]);
+    request.database = positional[1];
+    request.output = positional[2];
+
+    // Each layout takes its own options only.
+    const QHash<Layout, QList<const QCommandLineOption*>> taken{{Layout::List, {&nameOption, &groupOption}},
+                                                                {Layout::Envelope, {&rowOption}},
+                                                                {Layout::Group, {&codeOption}}};
+    for (const QCommandLineOption* option : {&nameOption, &groupOption, &rowOption, &codeOption}) {
+        if (parser.isSet(*option) && !taken.value(request.layout).contains(option))
+            return failWith(
+                QStringLiteral("--%1 does not apply to print %2; see phonebook-tool print --help.")
+                    .arg(option->names().constFirst(), positional[0]));
+    }
+    switch (request.layout) {
+    case Layout::List:
+        if (parser.isSet(nameOption) && parser.isSet(groupOption))
+            return failWith(QStringLiteral("--name and --group cannot be used together."));
+        if (parser.isSet(nameOption))
+            request.name = parser.value(nameOption);
+        if (parser.isSet(groupOption))
+            request.groupName = parser.value(groupOption);
+        break;
+    case Layout::Envelope: {
+        const std::optional<qint64> row = requiredNumber(parser, rowOption, positional[0]);
+        if (!row)
+            return 1;
+        request.row = *row;
+        break;
+    }
+    case Layout::Group: {
+        const std::optional<qint64> code = requiredNumber(parser, codeOption, positional[0]);
+        if (!code)
+            return 1;
+        request.code = *code;
+        break;
+    }
+    }
+    const int pages = ReportPrinting::print(request);
+    print(QStringLiteral("%1 pages written to %2.").arg(pages).arg(QDir::toNativeSeparators(request.output)));
+    return 0;
+}
+
 const QList<Subcommand>& subcommands()
 {
     using Format = ContactExchange::Format;
@@ -150,6 +236,20 @@ const QList<Subcommand>& subcommands()
          QStringLiteral(
              "پشتیبان‌گیری در پرونده تازه، حتی هنگام کار برنامه"),
          QStringLiteral("Copies the database to a new file, safely while the program uses it."), backup},
+        {QStringLiteral("print"),
+         QStringLiteral("list DB OUT.pdf [--name TEXT | --group TEXT]\n"
+                        "  phonebook-tool print envelope DB OUT.pdf --row N\n"
+                        "  phonebook-tool print group DB OUT.pdf --code N"),
+         QStringLiteral("چاپ در پرونده PDF، "
+                        "همانند پیش‌نمایش چاپ برنامه: "
+                        "فهرست نشانی‌ها "
+                        "(همه یا نتیجه جستجو با نام یا گروه)، "
+                        "پاکت نامه ردیف N، "
+                        "یا برگه نشانی‌های گروه N"),
+         QStringLiteral("Writes the pages of the program's print preview to a new PDF file: the contact "
+                        "list (every contact by name, or the search window's result for a name or a group "
+                        "name), the envelope of the contact in row N, or the address sheet of group N."),
+         printReport},
     };
     return all;
 }
@@ -176,7 +276,8 @@ int runSubcommand(const Subcommand& subcommand, const QStringList& arguments)
         print(QStringLiteral("Usage:\n") + usageOf(subcommand));
         return 0;
     }
-    if (subcommand.name == u"create")
+    // These read options of their own.
+    if (subcommand.name == u"create" || subcommand.name == u"print")
         return subcommand.run(arguments);
     const qsizetype wanted = subcommand.arguments.split(u' ').size();
     if (arguments.size() != wanted ||
@@ -190,7 +291,10 @@ int runSubcommand(const Subcommand& subcommand, const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    const std::unique_ptr<QCoreApplication> application =
+        printing ? ReportPrinting::makeApplication(argc, argv)
+                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("phonebook-tool"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statements of the search window, as lines of a query's SQL, shared with the
+// companion command's printed list so that both read the same contacts in the same
+// order. Typed text lands inside a quoted literal with its quotes doubled, so it is
+// matched as characters and can never end the literal.
+namespace SearchStatements {
+
+// Contacts whose name holds the typed text, by name (the name-search result).
+QStringList byName(const QString& typedName);
+// Contacts of every group whose name holds the typed text, by name (the
+// group-search result, with the group's name beside each contact).
+QStringList byGroupName(const QString& typedGroupName);
+// Every contact by name.
+QStringList allByName();
+// Every contact in the stored order, ascending Row.
+QStringList allByRow();
+// The contacts of a group-search statement with the name search's columns, in
+// its order: what the contact list reads for that result.
+QStringList asContacts(const QStringList& groupSearch);
+
+} // namespace SearchStatements
