@@ -20,7 +20,7 @@
 
 namespace {
 
-QList<ReportPage> listPages(const ReportPrinting::Request& request)
+std::unique_ptr<BandReport> listReport(const ReportPrinting::Request& request)
 {
     // The contact list reads QuerySearch, as in the search window.
     QStringList statement = SearchStatements::allByName();
@@ -34,41 +34,40 @@ QList<ReportPage> listPages(const ReportPrinting::Request& request)
     for (const QString& line : statement)
         contacts->SQL.Add(line);
     contacts->Open();
-    TRepList list;
-    return list.build();
+    return std::make_unique<TRepList>();
 }
 
-QList<ReportPage> envelopePages(const ReportPrinting::Request& request)
+std::unique_ptr<BandReport> envelopeReport(const ReportPrinting::Request& request)
 {
     // The data module has read every contact into TableSabt already.
     TableDataset* contacts = DM->TableSabt;
     if (!contacts->Locate(QStringLiteral("Row"), {request.row}, 0))
         throw DatabaseError(QStringLiteral("no contact has row %1.").arg(request.row));
-    TReport envelope;
-    envelope.fillSlotsFromSearchResult(*contacts, QStringLiteral("Name"));
-    return envelope.build();
+    auto envelope = std::make_unique<TReport>();
+    envelope->fillSlotsFromSearchResult(*contacts, QStringLiteral("Name"));
+    return envelope;
 }
 
-QList<ReportPage> groupPages(const ReportPrinting::Request& request)
+std::unique_ptr<BandReport> groupReport(const ReportPrinting::Request& request)
 {
     // QueryDetail, which the sheet reads, follows QueryMaster's current group.
     QueryDataset* groups = DM->QueryMaster;
     groups->Open();
     if (!groups->Locate(QStringLiteral("Code"), {request.code}, 0))
         throw DatabaseError(QStringLiteral("no group has code %1.").arg(request.code));
-    TRepGroup sheet;
-    return sheet.build();
+    return std::make_unique<TRepGroup>();
 }
 
-QList<ReportPage> pagesOf(const ReportPrinting::Request& request)
+// The layout asked for, over the rows it prints.
+std::unique_ptr<BandReport> reportFor(const ReportPrinting::Request& request)
 {
     switch (request.layout) {
     case ReportPrinting::Layout::List:
-        return listPages(request);
+        return listReport(request);
     case ReportPrinting::Layout::Envelope:
-        return envelopePages(request);
+        return envelopeReport(request);
     case ReportPrinting::Layout::Group:
-        return groupPages(request);
+        return groupReport(request);
     }
     Q_UNREACHABLE();
 }
@@ -89,25 +88,26 @@ std::unique_ptr<QCoreApplication> ReportPrinting::makeApplication(int& argc, cha
 
 int ReportPrinting::print(const Request& request)
 {
-    QList<ReportPage> pages;
+    // The whole file is made in memory first, so that a failure leaves nothing half written.
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    int pageCount = 0;
     try {
         // The reports bind to the data module through DM when they are made.
         const auto dataModule = std::make_unique<TDM>(request.database);
         DM = dataModule.get();
         const auto forget = qScopeGuard([] { DM = nullptr; });
-        pages = pagesOf(request);
+        // Built pages refer to their report's texts, so it lives until they are printed.
+        const std::unique_ptr<BandReport> report = reportFor(request);
+        const QList<ReportPage> pages = report->build();
+        QPdfWriter pdf(&pdfBytes);
+        pdf.setCreator(QCoreApplication::applicationName());
+        BandReport::print(pages, pdf);
+        pageCount = int(pages.size());
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("Cannot print from %1: %2")
                                 .arg(QDir::toNativeSeparators(request.database), error.text()));
     }
-    // The whole file is made in memory first, so that a failure leaves nothing half written.
-    QBuffer pdfBytes;
-    pdfBytes.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&pdfBytes);
-        pdf.setCreator(QCoreApplication::applicationName());
-        BandReport::print(pages, pdf);
-    }
     NewFile::write(request.output, pdfBytes.data());
-    return int(pages.size());
+    return pageCount;
 }
