@@ -48,9 +48,10 @@ QPaintDevice& referenceDevice()
 constexpr double InnerMargin = 0.7;
 // A one-line text too wide for its box is made smaller down to this share of
 // its size; a text that would need more is broken into lines instead. Numbers
-// are not broken, since half a telephone number misleads: they shrink further.
+// are not broken, since half a telephone number misleads: they shrink much
+// further, so that even two numbers in one narrow cell print whole.
 constexpr double SmallestShrink = 0.7;
-constexpr double SmallestNumberShrink = 0.5;
+constexpr double SmallestNumberShrink = 0.25;
 constexpr double ShrinkStep = 0.1; // points
 
 double unitsPerMillimetreOfReference()
