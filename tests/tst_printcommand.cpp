@@ -204,7 +204,9 @@ void PrintCommandTest::printsLayout()
 
     const Run run = runTool(arguments);
     QVERIFY2(run.status == 0, qPrintable(run.output));
-    QVERIFY2(run.output.contains(QStringLiteral("%1 pages written").arg(pages)), qPrintable(run.output));
+    QVERIFY2(run.output.contains(pages == 1 ? QStringLiteral("1 page written")
+                                            : QStringLiteral("%1 pages written").arg(pages)),
+             qPrintable(run.output));
 
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});

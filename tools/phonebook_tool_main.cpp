@@ -195,7 +195,8 @@ int printReport(const QStringList& arguments)
     }
     }
     const int pages = ReportPrinting::print(request);
-    print(QStringLiteral("%1 pages written to %2.").arg(pages).arg(QDir::toNativeSeparators(request.output)));
+    const QString written = pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+    print(QStringLiteral("%1 written to %2.").arg(written, QDir::toNativeSeparators(request.output)));
     return 0;
 }
 
