@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BidiText.h"
 #include "DBGrid.h"
 #include "EntryWindowDriver.h"
 #include "UnitMain.h"
@@ -57,13 +58,14 @@ inline void typeKeyByKey(QWidget* edit, const QString& text)
     }
 }
 
-// The texts of one column of a grid, top row first.
+// The texts of one column of a grid as shown, top row first, without the invisible marks
+// that keep numbers in their typed order (tst_numberorder checks that order).
 inline QStringList columnTexts(const DBGrid* grid, int column)
 {
     QStringList texts;
     const QAbstractItemModel* model = grid->model();
     for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, column).data().toString();
+        texts << BidiText::withoutDirectionMarks(model->index(row, column).data().toString());
     return texts;
 }
 
@@ -101,7 +103,7 @@ inline QStringList envelopeSlots()
     QStringList texts{Report->QR1->Caption(), Report->QR3->Caption(), Report->QRLabel4->Caption(),
                       Report->QR4->Caption(), Report->QR5->Caption()};
     for (QString& text : texts)
-        text.remove(QChar(0x2066)).remove(QChar(0x2069));
+        text = BidiText::withoutDirectionMarks(text);
     return texts;
 }
 
