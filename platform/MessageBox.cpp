@@ -7,6 +7,7 @@
 
 namespace {
 
+// The boxes' title: Qt's own application name is the command's, "phonebook".
 const QString ProgramName = QStringLiteral("دفتر تلفن");
 
 // A caption without its mnemonic marker: "&&" stands for one '&'.
