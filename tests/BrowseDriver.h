@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +68,13 @@ inline QStringList columnTexts(const DBGrid* grid, int column)
     for (int row = 0; row < model->rowCount(); ++row)
         texts << BidiText::withoutDirectionMarks(model->index(row, column).data().toString());
     return texts;
+}
+
+// A detail text as a reader sees its characters, without the invisible marks that keep
+// numbers in their typed order.
+inline QString shownText(const QLabel* text)
+{
+    return BidiText::withoutDirectionMarks(text->text());
 }
 
 inline int currentRow(const DBGrid* grid)
