@@ -10,10 +10,9 @@
 namespace {
 
 // Text pasted or dropped into a one-line edit keeps to one line: its line
-// breaks and tabs become blanks.
-// In a number edit the text also holds exactly the marks that keep its digit
-// groups in order, wherever typing, deleting or pasting left it; the cursor stays
-// after the same typed character.
+// breaks and tabs become blanks. A number edit's text also holds exactly the
+// marks that keep its digit groups in order, whatever typing, deleting or
+// pasting left there; the cursor stays after the same typed character.
 class OneLineValidator : public QValidator
 {
 public:
@@ -65,6 +64,7 @@ void LabeledEdit::setReadsLeftToRight()
     const QValidator* oneLine = validator();
     setValidator(new OneLineValidator(true, this));
     delete oneLine;
+    // Text already there gets its marks.
     setText(text());
 }
 
@@ -88,7 +88,8 @@ void LabeledEdit::keyPressEvent(QKeyEvent* event)
             while (cursor < shown.size() && BidiText::isDirectionMark(shown[cursor]))
                 ++cursor;
         }
-        setCursorPosition(cursor);
+        if (cursor != cursorPosition())
+            setCursorPosition(cursor);
     }
     QLineEdit::keyPressEvent(event);
 }

@@ -23,7 +23,6 @@ public:
     // typed on the Persian layout. Invisible marks keep groups of Arabic-Indic
     // digits in order on screen; typedText leaves them out.
     void setReadsLeftToRight();
-    bool readsLeftToRight() const { return m_readsLeftToRight; }
     // The text as the user typed it, to be stored.
     QString typedText() const;
 
