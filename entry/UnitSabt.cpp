@@ -133,6 +133,8 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
     ad1 = addEdit(QStringLiteral("ad1"), Ad1Caption, {112, 248, 337, 32});
     ad2 = addEdit(QStringLiteral("ad2"), Ad2Caption, {112, 288, 337, 32});
     ad3 = addEdit(QStringLiteral("ad3"), Ad3Caption, {112, 328, 337, 32});
+    for (LabeledEdit* number : {home, company, fax, mobil, pish, postcod})
+        number->setReadsLeftToRight();
 
     BitBtn4 = addButton(QStringLiteral("BitBtn4"), AddCaption, {16, 272, 75, 25}, tickPicture(), mrOk);
     BitBtn2 =
@@ -401,7 +403,7 @@ void TFSabt::postContactFields()
     try {
         contacts->setFieldValues(QStringLiteral("code"), StrToInt(code->text()));
         for (const auto& [field, edit] : m_textFields)
-            contacts->setFieldValues(field, edit->text());
+            contacts->setFieldValues(field, edit->typedText());
         contacts->Post();
     } catch (...) {
         // Left pending, the row would be posted, half-filled, by the next operation on the table.

@@ -1,5 +1,6 @@
 #include "DBGridModel.h"
 
+#include "BidiText.h"
 #include "DataSource.h"
 #include "Dataset.h"
 #include "DeferredError.h"
@@ -77,7 +78,10 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
         if (!field)
             return {};
         const QVariant value = m_source->DataSet()->displayValue(index.row(), *field);
-        return value.isNull() ? QString() : value.toString();
+        const QString text = value.isNull() ? QString() : value.toString();
+        // Only what is shown carries the marks that keep a number's typed order; the
+        // editor gets, and writes back, the stored text.
+        return role == Qt::DisplayRole && field->readsLeftToRight() ? BidiText::leftToRight(text) : text;
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment);

@@ -35,5 +35,5 @@ void DBText::refresh()
 {
     Dataset* dataset = m_source ? m_source->DataSet() : nullptr;
     const Field* field = dataset && dataset->Active() ? dataset->FindField(m_fieldName) : nullptr;
-    setText(field ? field->AsString() : QString());
+    setText(field ? field->DisplayText() : QString());
 }

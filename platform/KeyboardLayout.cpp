@@ -18,6 +18,8 @@
 
 namespace {
 
+const char* const TypedInPersianProperty = "typedInPersian";
+
 // Null when the application runs on a platform other than X11, such as offscreen or wayland.
 Display* x11Display()
 {
@@ -102,7 +104,8 @@ QString KeyboardLayout::currentXkbLayouts()
 
 bool KeyboardLayout::isRightToLeftInput(const QWidget* widget)
 {
-    if (!widget || widget->layoutDirection() != Qt::RightToLeft)
+    if (!widget ||
+        (widget->layoutDirection() != Qt::RightToLeft && !widget->property(TypedInPersianProperty).toBool()))
         return false;
     // Read-only controls take the focus but no typing, so the user's layout is kept.
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
@@ -116,6 +119,11 @@ bool KeyboardLayout::isRightToLeftInput(const QWidget* widget)
     if (const auto* comboBox = qobject_cast<const QComboBox*>(widget))
         return comboBox->isEditable();
     return false;
+}
+
+void KeyboardLayout::markTypedInPersian(QWidget* widget)
+{
+    widget->setProperty(TypedInPersianProperty, true);
 }
 
 void KeyboardLayout::onFocusChanged(QWidget* now) const

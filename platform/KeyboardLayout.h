@@ -38,8 +38,14 @@ public:
     // The X server's current layout list; empty when the application does not run on X11.
     static QString currentXkbLayouts();
 
-    // Whether `widget` is a control the user can type into and whose text runs right to left.
+    // Whether `widget` is a control the user can type into and types on the right-to-left
+    // layout: its text runs right to left, or it is marked as typed in Persian.
     static bool isRightToLeftInput(const QWidget* widget);
+
+    // Marks a left-to-right control that is typed on the right-to-left layout all the
+    // same, such as a telephone number edit in a Persian window: the number reads left
+    // to right, its digits are typed as Persian digits.
+    static void markTypedInPersian(QWidget* widget);
 
 private:
     explicit KeyboardLayout(QObject* parent);

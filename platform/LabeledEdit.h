@@ -18,7 +18,16 @@ public:
 
     QLabel* EditLabel() const { return m_label; }
 
+    // For a telephone number or postal code: the text runs left to right as typed
+    // while the edit stays right-aligned in its right-to-left window and is still
+    // typed on the Persian layout. Invisible marks keep groups of Arabic-Indic
+    // digits in order on screen; typedText leaves them out.
+    void setReadsLeftToRight();
+    // The text as the user typed it, to be stored.
+    QString typedText() const;
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -26,4 +35,5 @@ private:
     void placeLabel();
 
     QLabel* m_label;
+    bool m_readsLeftToRight = false;
 };

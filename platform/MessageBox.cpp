@@ -2,7 +2,54 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
+
+namespace {
+
+// The boxes' title: Qt's own application name is the command's, "phonebook".
+const QString ProgramName = QStringLiteral("دفتر تلفن");
+
+// A caption without its mnemonic marker: "&&" stands for one '&'.
+QString withoutMnemonic(const QString& caption)
+{
+    QString result;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        result += caption[i];
+    }
+    return result;
+}
+
+// The underline of a mnemonic splits a Persian word's joined letters, as Qt's Persian
+// "&بله" and "&نه" would show: the captions are shown whole, and their letter still
+// answers the box from the keyboard.
+void showCaptionsJoined(QMessageBox* box)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        const QString caption = button->text();
+        if (!caption.contains(QLatin1Char('&')))
+            continue;
+        button->setText(withoutMnemonic(caption));
+        button->setShortcut(QKeySequence::mnemonic(caption));
+    }
+}
+
+// The result messages were written for left-to-right boxes, with the full stop first
+// so that it stood at the left, where a Persian sentence ends. Laid out left to right,
+// and still against the icon on the right, they keep it there.
+void placeLeadingFullStop(QMessageBox* box, const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('.')))
+        return;
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        label->setLayoutDirection(Qt::LeftToRight);
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+} // namespace
 
 QMessageBox::StandardButton MessageBox::question(const QString& text)
 {
@@ -59,12 +106,13 @@ QMessageBox::StandardButton MessageBox::ask(QMessageBox::Icon icon, const QStrin
 
     // Parented to the active window so the box stands over it; should that window be
     // deleted while the box is up, the box goes with it.
-    QPointer<QMessageBox> box =
-        new QMessageBox(icon, title.isEmpty() ? QGuiApplication::applicationDisplayName() : title, text,
-                        buttons, QApplication::activeWindow());
+    QPointer<QMessageBox> box = new QMessageBox(icon, title.isEmpty() ? ProgramName : title, text, buttons,
+                                                QApplication::activeWindow());
     box->setTextFormat(Qt::PlainText);
     box->setLayoutDirection(Qt::RightToLeft);
     box->setEscapeButton(escapeButton);
+    showCaptionsJoined(box);
+    placeLeadingFullStop(box, text);
 
     // Escape clicks the escape button; only the title bar's close button (or a close()
     // call) ends the box without any button clicked: the user answered nothing.

@@ -6,8 +6,8 @@
 #include <optional>
 
 // Every question and message of the program goes through here, so the boxes look
-// alike (right to left, the program's name as title) and tests can answer them in
-// advance instead of showing them.
+// alike (right to left, the program's Persian name as title, button captions with
+// their letters joined) and tests can answer them in advance instead of showing them.
 class MessageBox
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BidiText.h"
 #include "DBGrid.h"
 #include "EntryWindowDriver.h"
 #include "UnitMain.h"
@@ -10,6 +11,7 @@
 #include "ReportPreview.h"
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -57,14 +59,22 @@ inline void typeKeyByKey(QWidget* edit, const QString& text)
     }
 }
 
-// The texts of one column of a grid, top row first.
+// The texts of one column of a grid as shown, top row first, without the invisible marks
+// that keep numbers in their typed order (tst_numberorder checks that order).
 inline QStringList columnTexts(const DBGrid* grid, int column)
 {
     QStringList texts;
     const QAbstractItemModel* model = grid->model();
     for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->index(row, column).data().toString();
+        texts << BidiText::withoutDirectionMarks(model->index(row, column).data().toString());
     return texts;
+}
+
+// A detail text as a reader sees its characters, without the invisible marks that keep
+// numbers in their typed order.
+inline QString shownText(const QLabel* text)
+{
+    return BidiText::withoutDirectionMarks(text->text());
 }
 
 inline int currentRow(const DBGrid* grid)
@@ -101,7 +111,7 @@ inline QStringList envelopeSlots()
     QStringList texts{Report->QR1->Caption(), Report->QR3->Caption(), Report->QRLabel4->Caption(),
                       Report->QR4->Caption(), Report->QR5->Caption()};
     for (QString& text : texts)
-        text.remove(QChar(0x2066)).remove(QChar(0x2069)).remove(QChar(0x202D)).remove(QChar(0x202C));
+        text = BidiText::withoutDirectionMarks(text);
     return texts;
 }
 

@@ -102,11 +102,12 @@ inline void fillEdits(const QStringList& columns)
         edits[i]->setText(columns.value(i));
 }
 
+// The texts as typed, without the marks number edits show them with.
 inline QStringList editTexts()
 {
     QStringList texts;
     for (const LabeledEdit* edit : editsInColumnOrder())
-        texts << edit->text();
+        texts << edit->typedText();
     return texts;
 }
 

@@ -2,3 +2,5 @@
 phone_test(tst_searchwindow tst_searchwindow.cpp BrowseDriver.h EntryWindowDriver.h TestProgram.h TestDatabase.h)
 phone_test(tst_displaybygroup tst_displaybygroup.cpp BrowseDriver.h EntryWindowDriver.h TestProgram.h TestDatabase.h)
 phone_test(tst_chosencontact tst_chosencontact.cpp BrowseDriver.h EntryWindowDriver.h TestProgram.h TestDatabase.h)
+# Telephone numbers in their typed order in the lists, detail texts and entry edits.
+phone_test(tst_numberorder tst_numberorder.cpp VisualOrder.h BrowseDriver.h EntryWindowDriver.h TestProgram.h TestDatabase.h)

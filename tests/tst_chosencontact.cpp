@@ -193,7 +193,7 @@ private slots:
             // envelope "پرينت" prints.
             QCOMPARE(columnTexts(Form1->DBGrid1, 1).value(currentRow(Form1->DBGrid1)), QStringLiteral("222"));
             const QString mobile = backWithoutChange ? QStringLiteral("0912-2") : QStringLiteral("0935");
-            QCOMPARE(Form1->DBText1->text(), mobile);
+            QCOMPARE(shownText(Form1->DBText1), mobile);
             bool previewed = false;
             closeNextPreview(&previewed);
             QTest::mouseClick(Form1->Button2, Qt::LeftButton);

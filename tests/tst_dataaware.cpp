@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BidiText.h"
 #include "Connection.h"
 #include "DBGrid.h"
 #include "DBText.h"
@@ -8,6 +9,7 @@
 #include "TableDataset.h"
 #include "TestDatabase.h"
 
+#include <QLineEdit>
 #include <memory>
 
 // Grids and texts bound to data sources follow the dataset's current row,
@@ -126,6 +128,41 @@ private slots:
         QCOMPARE(groups.RecordCount(), 2);
         QVERIFY(!m_store->rows(QStringLiteral("SELECT Code FROM Grp")).contains(code));
         QVERIFY(row >= 0);
+    }
+
+    // A number is shown with the marks that keep its typed order; the editor gets and
+    // writes back the stored text alone.
+    void gridEditsNumbersAsStored()
+    {
+        const QString number = QStringLiteral("٠٢١-٨٨٧٧");
+        m_store->addContact(1, QStringLiteral("مینا"), {number});
+        m_store->addContact(1, QStringLiteral("نادر"));
+        TableDataset contacts(QStringLiteral("TableSabt"), *m_connection, QStringLiteral("Phone"));
+        DataSource source(QStringLiteral("DataSourceNumbers"));
+        source.setDataSet(&contacts);
+        DBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns({DBGridColumn(QStringLiteral("Name")), DBGridColumn(QStringLiteral("Home"))});
+        contacts.Open();
+        contacts.FieldByName(QStringLiteral("Home")).setReadsLeftToRight(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const QModelIndex home = grid.model()->index(0, 1);
+        QCOMPARE(home.data(Qt::DisplayRole).toString(), BidiText::leftToRight(number));
+        QVERIFY(home.data(Qt::DisplayRole).toString() != number);
+        grid.setFocus();
+        grid.setCurrentIndex(home);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), number);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_5);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(&grid, Qt::Key_Down); // leaving the row posts it
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Home FROM Phone ORDER BY Row")),
+                 QStringList({number + QLatin1Char('5'), QString()}));
     }
 
     void closingTheWindowKeepsTypedChanges()

@@ -54,7 +54,7 @@ QStringList detailTextsShown()
 {
     QStringList texts;
     for (const DBText* text : detailTexts())
-        texts << text->text();
+        texts << shownText(text);
     return texts;
 }
 
@@ -198,7 +198,7 @@ private slots:
             QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Home, Mobil FROM Phone WHERE Row = 1")),
                      QStringList{QStringLiteral("999|0935")});
             QCOMPARE(columnTexts(Form1->DBGrid1, 1).value(0), QStringLiteral("999"));
-            QCOMPARE(Form1->DBText1->text(), QStringLiteral("0935"));
+            QCOMPARE(shownText(Form1->DBText1), QStringLiteral("0935"));
 
             // Opened again, the contact comes with its new values, which a second edit keeps.
             QString mobil;

@@ -139,6 +139,13 @@ void KeyboardLayoutTest::recognisesRightToLeftInputControls()
     readOnlySpin->setReadOnly(true);
     auto* readOnlyText = new QTextEdit;
     readOnlyText->setReadOnly(true);
+    // A telephone number edit reads left to right and is typed in Persian digits.
+    auto* numberEdit = new QLineEdit(&rightToLeftWindow);
+    numberEdit->setLayoutDirection(Qt::LeftToRight);
+    KeyboardLayout::markTypedInPersian(numberEdit);
+    auto* readOnlyNumberEdit = readOnly(new QLineEdit(&rightToLeftWindow));
+    readOnlyNumberEdit->setLayoutDirection(Qt::LeftToRight);
+    KeyboardLayout::markTypedInPersian(readOnlyNumberEdit);
 
     struct Case
     {
@@ -165,6 +172,8 @@ void KeyboardLayoutTest::recognisesRightToLeftInputControls()
     cases.push_back(own("rtl fixed-choice combo", rightToLeft(new QComboBox), false));
     cases.push_back({"edit inheriting rtl from its window", nullptr, inheritingEdit, true});
     cases.push_back({"ltr edit inside an rtl window", nullptr, leftToRightChild, false});
+    cases.push_back({"ltr edit marked as typed in Persian", nullptr, numberEdit, true});
+    cases.push_back({"read-only ltr edit marked as typed in Persian", nullptr, readOnlyNumberEdit, false});
     cases.push_back({"no widget", nullptr, nullptr, false});
 
     for (const Case& c : cases)

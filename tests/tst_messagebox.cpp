@@ -1,7 +1,12 @@
+#include "Application.h"
 #include "MessageBox.h"
+#include "VisualOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -61,7 +66,6 @@ class TestMessageBox : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void nextAnswerAnswersWithoutShowing_data();
     void nextAnswerAnswersWithoutShowing();
     void nextAnswerIsUsedOnce();
@@ -69,12 +73,11 @@ private slots:
     void userAnswers();
     void boxLooks_data();
     void boxLooks();
+    void buttonCaptionsAreJoined_data();
+    void buttonCaptionsAreJoined();
+    void fullStopEndsTheSentenceOnTheLeft_data();
+    void fullStopEndsTheSentenceOnTheLeft();
 };
-
-void TestMessageBox::initTestCase()
-{
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8("دفتر تلفن"));
-}
 
 void TestMessageBox::nextAnswerAnswersWithoutShowing_data()
 {
@@ -262,5 +265,123 @@ void TestMessageBox::boxLooks()
     QCOMPARE(look->direction, Qt::RightToLeft);
 }
 
-QTEST_MAIN(TestMessageBox)
+void TestMessageBox::buttonCaptionsAreJoined_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("expectedCaptions");
+
+    // Qt's Persian texts for Yes and No are "&بله" and "&نه".
+    QTest::newRow("question") << Kind::Question
+                              << QStringList{QString::fromUtf8("بله"), QString::fromUtf8("نه")};
+    QTest::newRow("confirm") << Kind::ConfirmOkCancel
+                             << QStringList{QString::fromUtf8("تأیید"), QString::fromUtf8("انصراف")};
+    QTest::newRow("information") << Kind::Information << QStringList{QString::fromUtf8("تأیید")};
+}
+
+// The program's boxes show Persian captions with their letters joined, and the
+// keyboard still answers them.
+void TestMessageBox::buttonCaptionsAreJoined()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, expectedCaptions);
+
+    QStringList captions;
+    QList<QKeySequence> shortcuts;
+    QObject context;
+    whenBoxIsUp(&context, [&](QMessageBox* box) {
+        for (const QMessageBox::StandardButton kind :
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
+            if (QAbstractButton* button = box->button(kind)) {
+                captions << button->text();
+                shortcuts << button->shortcut();
+            }
+        }
+        QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+    });
+    ask(kind, persianText);
+    QCOMPARE(captions, expectedCaptions);
+    // Alt and the caption's first letter still answer Yes and No, as Qt's captions offer.
+    if (kind == Kind::Question)
+        QCOMPARE(shortcuts, QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key(0x0628)),
+                                                 QKeySequence(Qt::ALT | Qt::Key(0x0646))}));
+}
+
+void TestMessageBox::fullStopEndsTheSentenceOnTheLeft_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("endsWithFullStop");
+
+    // The entry window's results, as the window says them.
+    QTest::newRow("saved") << QStringLiteral(".اطلاعات ثبت شد ") << true;
+    QTest::newRow("edited") << QStringLiteral(".ويرايش شد") << true;
+    QTest::newRow("deleted") << QStringLiteral(".حذف شد") << true;
+    // A sentence without a leading stop reads right to left as before.
+    QTest::newRow("not found") << QStringLiteral("گروه پيدا نشد") << false;
+}
+
+void TestMessageBox::fullStopEndsTheSentenceOnTheLeft()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, endsWithFullStop);
+
+    struct Shown
+    {
+        QString title;
+        QString boxText;
+        QString labelText;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        Qt::Alignment alignment;
+    };
+    std::optional<Shown> shown;
+    QObject context;
+    whenBoxIsUp(&context, [&](QMessageBox* box) {
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label)
+            shown = Shown{box->windowTitle(),
+                          box->text(),
+                          label->text(),
+                          label->font(),
+                          label->layoutDirection(),
+                          QStyle::visualAlignment(label->layoutDirection(), label->alignment())};
+        QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+    });
+    MessageBox::information(text);
+
+    QVERIFY(shown);
+    QCOMPARE(shown->title, QString::fromUtf8("دفتر تلفن"));
+    QCOMPARE(shown->boxText, text);
+    QCOMPARE(MessageBox::lastText(), text);
+    QCOMPARE(shown->labelText, text);
+    // Against the icon, on the right of the box, like every other message.
+    QVERIFY(shown->alignment & Qt::AlignRight);
+
+    const QList<VisualOrder::Span> spans =
+        VisualOrder::characterSpans(shown->labelText, shown->font, shown->direction);
+    qreal lettersLeft = 1e9;
+    qreal lettersRight = -1e9;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isLetter()) {
+            lettersLeft = qMin(lettersLeft, spans[i].left);
+            lettersRight = qMax(lettersRight, spans[i].right);
+        }
+    }
+    // The first letter typed stands rightmost: the sentence reads right to left.
+    const int firstLetter = int(text.indexOf(QRegularExpression(QStringLiteral("\\p{L}"))));
+    QCOMPARE(spans[firstLetter].right, lettersRight);
+    if (endsWithFullStop) {
+        QVERIFY2(spans[0].right <= lettersLeft, qPrintable(QStringLiteral("stop at %1..%2, letters from %3")
+                                                               .arg(spans[0].left)
+                                                               .arg(spans[0].right)
+                                                               .arg(lettersLeft)));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // The program's application object: Qt's own button texts in Persian.
+    Application app(argc, argv);
+    TestMessageBox test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_messagebox.moc"

@@ -259,11 +259,6 @@ private slots:
 
     static double millimetres(double referenceUnits) { return referenceUnits * 25.4 / 600; }
 
-    static QString withoutMarks(QString text)
-    {
-        return text.remove(QChar(0x2066)).remove(QChar(0x2069)).remove(QChar(0x202D)).remove(QChar(0x202C));
-    }
-
     void numbersPrintWholeAndInTheirTypedOrder_data()
     {
         QTest::addColumn<QString>("layout");
@@ -312,14 +307,14 @@ private slots:
                 // Each number reads left to right in the order it was typed.
                 const QString shown = text.lines[0];
                 for (const QString& number : typedNumbers()) {
-                    if (!withoutMarks(shown).contains(number))
+                    if (!BidiText::withoutDirectionMarks(shown).contains(number))
                         continue;
                     ++numbersSeen;
                     // Where the number's characters stand in the printed line, marks aside.
                     QList<int> positions;
                     QString plain;
                     for (int i = 0; i < shown.size(); ++i) {
-                        if (!withoutMarks(shown.mid(i, 1)).isEmpty()) {
+                        if (!BidiText::withoutDirectionMarks(shown.mid(i, 1)).isEmpty()) {
                             positions << i;
                             plain += shown[i];
                         }

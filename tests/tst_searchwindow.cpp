@@ -194,7 +194,7 @@ private slots:
         FormSearch->DBGrid1->setFocus();
         for (int row = 0; row < behramRow; ++row)
             QTest::keyClick(FormSearch->DBGrid1, Qt::Key_Down);
-        QCOMPARE(FormSearch->DBText1->text(), QStringLiteral("0912"));
+        QCOMPARE(shownText(FormSearch->DBText1), QStringLiteral("0912"));
 
         struct Step
         {
@@ -221,12 +221,12 @@ private slots:
             QCOMPARE(FormSearch->DBGrid1->column(1).fieldName, QStringLiteral("Code"));
             QCOMPARE(FormSearch->DBGrid1->column(2).fieldName, step.nameField);
             QCOMPARE(columnTexts(FormSearch->DBGrid1, 2).value(0), step.firstName);
-            QCOMPARE(FormSearch->DBText1->text(), step.firstMobil);
+            QCOMPARE(shownText(FormSearch->DBText1), step.firstMobil);
         }
         // The group's name itself is shown nowhere; the group code is.
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 1), QStringList{QStringLiteral("1")});
-        QCOMPARE(FormSearch->DBText5->text(), QStringLiteral("1234"));
-        QCOMPARE(FormSearch->DBText8->text(), QStringLiteral("پلاک 7"));
+        QCOMPARE(shownText(FormSearch->DBText5), QStringLiteral("1234"));
+        QCOMPARE(shownText(FormSearch->DBText8), QStringLiteral("پلاک 7"));
     }
 
     void nameSearchIsKeptAndRunAgainByTheMainWindowsSearchCommand()
