@@ -11,6 +11,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QPdfWriter>
 #include <QProgressDialog>
 #include <QScrollBar>
@@ -334,6 +335,14 @@ private slots:
             }
         }
         QCOMPARE(numbersSeen, numbersExpected);
+        // The captions print whole, colons and all.
+        const QMap<QString, QString> captions =
+            layout == "list" ? QMap<QString, QString>{{"QRLabel7", "کد پستي"}, {"QRLabel5", "موبايل"}}
+            : layout == "group"
+                ? QMap<QString, QString>{{"Ladd", "آدرس  :"}, {"LTel", "تلفن  :"}, {"LPC", "کد پستي :"}}
+                : QMap<QString, QString>{{"Ladd", "گيرنده :"}, {"LTel", "تلفن  :"}, {"LPC", "كد پستي :"}};
+        for (auto caption = captions.begin(); caption != captions.end(); ++caption)
+            QCOMPARE(find(built[0], caption.key())->lines, QStringList{caption.value()});
     }
 
     void previewReturnsWhenClosedOnTheLastRow()
