@@ -1,18 +1,17 @@
 #include "BandReport.h"
 
 #include "Dataset.h"
+#include "ProgressBox.h"
 #include "ReportPreview.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -26,9 +25,6 @@ constexpr double MillimetresPerInch = 25.4;
 constexpr int ReferenceDpi = 600;
 constexpr double FrameLineWidth = 25.4 / 72; // one point
 constexpr double Tolerance = 1e-6;
-// A build shorter than this shows no progress at all.
-int progressDelayMs = 400;
-
 const QString BuildingPagesText = QStringLiteral("آماده کردن صفحه‌ها: %1 صفحه");
 
 QPaintDevice& referenceDevice()
@@ -377,8 +373,8 @@ void BandReport::paintPage(QPainter& painter, const ReportPage& page, double uni
     painter.drawLines(frameLines.constData(), int(frameLines.size()));
 }
 
-void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device, const ReportPrintRange& range,
-                       const PrintProgress& progress)
+void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device,
+                       const ReportPrintRange& range, const PrintProgress& progress)
 {
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageOrientation(QPageLayout::Portrait);
@@ -400,29 +396,15 @@ void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device
     }
 }
 
-void BandReport::setProgressDelay(int milliseconds)
-{
-    progressDelayMs = milliseconds;
-}
-
 void BandReport::Preview()
 {
     // A long list takes a while: the user sees it grow and may give it up,
     // and then nothing is previewed.
     const int rows = m_dataset && m_dataset->Active() ? m_dataset->RecordCount() : 0;
-    QProgressDialog progress(QApplication::activeWindow());
-    progress.setWindowTitle(QApplication::applicationDisplayName());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setLayoutDirection(Qt::RightToLeft);
-    progress.setRange(0, std::max(rows, 1));
-    progress.setMinimumDuration(progressDelayMs);
-    const QLocale persian(QLocale::Persian, QLocale::Iran);
-    const QList<ReportPage> pages = build([&](int pagesBuilt, int rowsBuilt) {
-        progress.setLabelText(BuildingPagesText.arg(persian.toString(pagesBuilt)));
-        progress.setValue(rowsBuilt);
-        return !progress.wasCanceled();
-    });
-    progress.reset();
+    ProgressBox progress(QApplication::activeWindow(), BuildingPagesText, rows);
+    const QList<ReportPage> pages =
+        build([&progress](int pagesBuilt, int rowsBuilt) { return progress.advance(rowsBuilt, pagesBuilt); });
+    progress.close();
     if (pages.isEmpty())
         return;
 

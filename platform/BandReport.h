@@ -146,15 +146,13 @@ public:
     using PrintProgress = std::function<bool(int printed)>;
 
     // Prints the built pages on a device whose page is the whole A4 sheet.
-    static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device, const ReportPrintRange& range = {},
-                      const PrintProgress& progress = {});
+    static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device,
+                      const ReportPrintRange& range = {}, const PrintProgress& progress = {});
     static void paintPage(QPainter& painter, const ReportPage& page, double unitsPerMillimetre);
 
     // Builds the pages, shows them in a print preview window from which the
     // user prints, and returns when that window is closed.
     void Preview();
-    // How long a build runs before Preview shows its progress (400 ms).
-    static void setProgressDelay(int milliseconds);
 
 protected:
     void setMargins(double top, double bottom, double left, double right);

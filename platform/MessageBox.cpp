@@ -51,6 +51,11 @@ void placeLeadingFullStop(QMessageBox* box, const QString& text)
 
 } // namespace
 
+QString MessageBox::programName()
+{
+    return ProgramName;
+}
+
 QMessageBox::StandardButton MessageBox::question(const QString& text)
 {
     return ask(QMessageBox::Question, text, {}, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

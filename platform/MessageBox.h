@@ -11,6 +11,9 @@
 class MessageBox
 {
 public:
+    // The title of the program's boxes: its Persian name.
+    static QString programName();
+
     // Yes/No question. Escape answers No. Closing the box from its title bar without
     // choosing returns QMessageBox::Cancel, so callers can tell it from an explicit No.
     static QMessageBox::StandardButton question(const QString& text);

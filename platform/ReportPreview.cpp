@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
 
+#include "ProgressBox.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -196,15 +197,9 @@ void ReportPreview::print()
     range.copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     const int total = (std::min(range.last, int(m_pages.size()) - 1) - std::max(range.first, 0) + 1) *
                       std::max(range.copies, 1);
-    QProgressDialog progress(this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setRange(0, std::max(total, 1));
-    progress.setMinimumDuration(400);
-    BandReport::print(m_pages, printer, range, [&](int printed) {
-        progress.setLabelText(PrintingText.arg(persianNumber(printed), persianNumber(total)));
-        progress.setValue(printed);
-        return !progress.wasCanceled();
-    });
+    ProgressBox progress(this, PrintingText, total);
+    BandReport::print(m_pages, printer, range,
+                      [&progress](int printed) { return progress.advance(printed, printed); });
     if (progress.wasCanceled())
         printer.abort();
 }

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "BidiText.h"
+#include "ProgressBox.h"
 #include "QueryDataset.h"
 #include "ReportPreview.h"
 #include "TestProgram.h"
@@ -7,8 +8,8 @@
 #include "UnitRepList.h"
 #include "UnitReport.h"
 #include "UnitrepGroup.h"
+#include "VisualOrder.h"
 
-#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QMap>
@@ -311,26 +312,13 @@ private slots:
                     if (!BidiText::withoutDirectionMarks(shown).contains(number))
                         continue;
                     ++numbersSeen;
-                    // Where the number's characters stand in the printed line, marks aside.
-                    QList<int> positions;
-                    QString plain;
-                    for (int i = 0; i < shown.size(); ++i) {
-                        if (!BidiText::withoutDirectionMarks(shown.mid(i, 1)).isEmpty()) {
-                            positions << i;
-                            plain += shown[i];
-                        }
-                    }
-                    positions = positions.mid(plain.indexOf(number), number.size());
-                    QCOMPARE(positions.size(), number.size());
-                    auto xOf = [&line](int position) {
-                        const QList<QGlyphRun> runs = line.glyphRuns(position, 1);
-                        return runs.isEmpty() ? -1.0 : runs.first().boundingRect().center().x();
-                    };
-                    for (int k = 1; k < positions.size(); ++k)
-                        QVERIFY2(
-                            xOf(positions[k]) > xOf(positions[k - 1]),
-                            qPrintable(
-                                QStringLiteral("%1: «%2» is not read left to right").arg(text.name, number)));
+                    const QList<qreal> centres = VisualOrder::typedCharacterCentres(
+                        shown, text.font, text.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+                    const QList<qreal> ofNumber =
+                        centres.mid(BidiText::withoutDirectionMarks(shown).indexOf(number), number.size());
+                    QVERIFY2(VisualOrder::risesStrictly(ofNumber),
+                             qPrintable(QStringLiteral("%1: «%2» is not read left to right: %3")
+                                            .arg(text.name, number, VisualOrder::describe(ofNumber))));
                 }
             }
         }
@@ -388,9 +376,9 @@ private slots:
                 preview->close();
             }
         });
-        BandReport::setProgressDelay(0);
+        ProgressBox::setDelay(0);
         RepList->Preview();
-        BandReport::setProgressDelay(400);
+        ProgressBox::setDelay(400);
         QVERIFY(progressShown);
         QVERIFY(!previewShown);
     }
