@@ -4,15 +4,37 @@ namespace {
 
 const QString NameSearchHead = QStringLiteral("select * from phone where (name like '%");
 const QString PatternTail = QStringLiteral("%')");
-const QString ByNameOrder = QStringLiteral("order by name");
+// A typed number also finds the contacts that have it among their numbers,
+// whatever separators either side holds.
+const QString NumberSearch = QStringLiteral("or digits(home) like '%%1%' or digits(company) like '%%1%' "
+                                            "or digits(fax) like '%%1%' or digits(mobil) like '%%1%'");
+// The sort names its collation, so that names come in Persian order also from a file
+// whose columns another program declared without one.
+const QString ByNameOrder = QStringLiteral("order by name collate nocase");
 const QString AllContacts = QStringLiteral("select * from phone ");
 const QString GroupSearchSelect =
     QStringLiteral("SELECT Phone.Code, Grp.Name, Phone.Name, Home, Company, Fax, Mobil, City, Factory, Pish, "
                    "Postcod, Ad1, Ad2, Ad3, Row");
 const QString GroupSearchFrom = QStringLiteral("FROM Grp INNER JOIN Phone ON Grp.Code = Phone.Code");
 const QString GroupSearchHead = QStringLiteral("where (grp.name like '%");
-const QString GroupSearchOrder = QStringLiteral("order by phone.name");
+const QString GroupSearchOrder = QStringLiteral("order by phone.name collate nocase");
 const QString ContactColumns = QStringLiteral("SELECT Phone.*");
+
+// Typed text that is a telephone number: digits of any of the three sets, with
+// blanks, dashes, plus signs, brackets and slashes between them. Its digits, or
+// nothing for any other text.
+QString typedNumberDigits(const QString& typed)
+{
+    static const QString Separators = QStringLiteral(" -+()/");
+    QString digits;
+    for (const QChar c : typed) {
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+        else if (!Separators.contains(c))
+            return {};
+    }
+    return digits;
+}
 
 QString quotedLiteralText(const QString& typed)
 {
@@ -24,7 +46,12 @@ QString quotedLiteralText(const QString& typed)
 
 QStringList SearchStatements::byName(const QString& typedName)
 {
-    return {NameSearchHead + quotedLiteralText(typedName) + PatternTail, ByNameOrder};
+    QStringList statement{NameSearchHead + quotedLiteralText(typedName) + PatternTail};
+    const QString digits = typedNumberDigits(typedName);
+    if (!digits.isEmpty())
+        statement << NumberSearch.arg(digits);
+    statement << ByNameOrder;
+    return statement;
 }
 
 QStringList SearchStatements::byGroupName(const QString& typedGroupName)

@@ -9,7 +9,8 @@
 // matched as characters and can never end the literal.
 namespace SearchStatements {
 
-// Contacts whose name holds the typed text, by name (the name-search result).
+// Contacts whose name holds the typed text, by name (the name-search result);
+// a typed telephone number also finds the contacts with that number.
 QStringList byName(const QString& typedName);
 // Contacts of every group whose name holds the typed text, by name (the
 // group-search result, with the group's name beside each contact).

@@ -35,7 +35,8 @@ TDM::TDM(const QString& databasePath, QObject* parent) : QObject(parent)
     QuerySearch = new QueryDataset(QStringLiteral("QuerySearch"), ADOConnection, this);
     QuerySearch->SQL.Add(QStringLiteral("select *"));
     QuerySearch->SQL.Add(QStringLiteral("from phone"));
-    QuerySearch->SQL.Add(QStringLiteral("\rorder by name"));
+    // In Persian order also from a file whose columns were declared without a collation.
+    QuerySearch->SQL.Add(QStringLiteral("\rorder by name collate nocase"));
 
     QueryMaster = new QueryDataset(QStringLiteral("QueryMaster"), ADOConnection, this);
     QueryMaster->SQL.Add(QStringLiteral("select *"));

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
@@ -43,9 +44,38 @@ char32_t decode(const unsigned char*& s, const unsigned char* end)
     return c;
 }
 
-char32_t nextFolded(const unsigned char*& s, const unsigned char* end)
+// Stands for a zero-width non-joiner in stored text: nothing, or a blank typed
+// where the name has one ("نیک پور" finds "نیک‌پور").
+constexpr char32_t Joiner = 0x110002;
+// Marks and other characters that a reader does not count as part of the word.
+constexpr char32_t Ignorable = 0x110003;
+
+char32_t significant(char32_t c)
 {
-    return fold(decode(s, end));
+    switch (c) {
+    case 0x200C: // zero-width non-joiner
+        return Joiner;
+    case 0x200D: // zero-width joiner
+    case 0x0640: // kashida
+    case 0x0670: // superscript alef
+        return Ignorable;
+    default:
+        break;
+    }
+    if (c >= 0x064B && c <= 0x065F) // diacritics, hamza above and below
+        return Ignorable;
+    return fold(c);
+}
+
+// The next stored symbol that counts, or 0 at the end of the text.
+char32_t nextSymbol(const unsigned char*& s, const unsigned char* end)
+{
+    while (s < end) {
+        const char32_t c = significant(decode(s, end));
+        if (c != Ignorable)
+            return c;
+    }
+    return 0;
 }
 
 // Greedy wildcard match with one backtracking point for the last %; each
@@ -54,23 +84,30 @@ bool match(const char32_t* p, const char32_t* pEnd, const unsigned char* s, cons
 {
     const char32_t* starP = nullptr;
     const unsigned char* starS = nullptr;
-    while (s < sEnd) {
+    for (;;) {
+        const unsigned char* before = s;
+        const char32_t c = nextSymbol(s, sEnd);
+        if (c == 0)
+            break;
         if (p < pEnd && *p == AnyRun) {
             starP = ++p;
-            starS = s;
+            starS = s = before;
             continue;
         }
-        if (p < pEnd) {
-            const char32_t c = nextFolded(s, sEnd);
-            if (*p == AnyOne || *p == c) {
+        if (c == Joiner) {
+            // A blank typed for it takes it; otherwise it is nothing.
+            if (p < pEnd && *p == ' ')
                 ++p;
-                continue;
-            }
+            continue;
+        }
+        if (p < pEnd && (*p == AnyOne || *p == c)) {
+            ++p;
+            continue;
         }
         if (!starP)
             return false;
         s = starS;
-        decode(s, sEnd);
+        nextSymbol(s, sEnd);
         starS = s;
         p = starP;
     }
@@ -90,16 +127,22 @@ CompiledPattern compile(std::string_view pattern, char32_t escape)
     CompiledPattern compiled;
     auto s = reinterpret_cast<const unsigned char*>(pattern.data());
     const auto end = s + pattern.size();
+    auto add = [&compiled](char32_t c) {
+        const char32_t symbol = significant(c);
+        // Typed marks and non-joiners are left out, as they are in stored text.
+        if (symbol != Ignorable && symbol != Joiner)
+            compiled.symbols.push_back(symbol);
+    };
     while (s < end) {
         const char32_t c = decode(s, end);
         if (escape && c == escape && s < end)
-            compiled.symbols.push_back(fold(decode(s, end)));
+            add(decode(s, end));
         else if (c == '%')
             compiled.symbols.push_back(AnyRun);
         else if (c == '_')
             compiled.symbols.push_back(AnyOne);
         else
-            compiled.symbols.push_back(fold(c));
+            add(c);
     }
     return compiled;
 }
@@ -152,6 +195,23 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int(context, matchCompiled(*compiled, std::string_view(t, sqlite3_value_bytes(argv[1]))));
 }
 
+// digits(text): the digits of a telephone number, as 0 to 9, without its
+// blanks, dashes and other separators.
+void digitsFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    auto s = sqlite3_value_text(argv[0]);
+    const auto end = s + sqlite3_value_bytes(argv[0]);
+    std::string digits;
+    while (s < end) {
+        const char32_t c = fold(decode(s, end));
+        if (c >= '0' && c <= '9')
+            digits += char(c);
+    }
+    sqlite3_result_text(context, digits.data(), int(digits.size()), SQLITE_TRANSIENT);
+}
+
 int byteOrder(int aLength, const void* a, int bLength, const void* b)
 {
     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(aLength, bLength)));
@@ -181,12 +241,27 @@ char32_t fold(char32_t c)
     switch (c) {
     case 0x064A: // Arabic yeh
     case 0x0649: // Arabic alef maksura
+    case 0x0626: // yeh with hamza above
         return 0x06CC;
     case 0x0643: // Arabic kaf
         return 0x06A9;
+    case 0x0622: // alef with madda above
+    case 0x0623: // alef with hamza above
+    case 0x0625: // alef with hamza below
+    case 0x0671: // alef wasla
+        return 0x0627;
+    case 0x0629: // teh marbuta
+    case 0x06C0: // heh with yeh above
+        return 0x0647;
+    case 0x0624: // waw with hamza above
+        return 0x0648;
     default:
         break;
     }
+    if (c >= 0x06F0 && c <= 0x06F9) // Persian digits
+        return '0' + (c - 0x06F0);
+    if (c >= 0x0660 && c <= 0x0669) // Arabic-Indic digits
+        return '0' + (c - 0x0660);
     if (c >= 0x0600 && c <= 0x06FF) // Arabic script has no letter case
         return c;
     return QChar::toCaseFolded(c);
@@ -202,6 +277,7 @@ void install(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "digits", 1, flags, nullptr, digitsFunction, nullptr, nullptr);
 
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open("fa_IR", &status);

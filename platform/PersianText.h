@@ -8,16 +8,23 @@ struct sqlite3;
 // collation that a connection installs over SQLite's built-in ones.
 namespace PersianText {
 
-// Folds a code point for matching: letter case is ignored, and the Arabic yeh
-// (U+064A), alef maksura (U+0649) and kaf (U+0643) count as the Persian yeh
-// (U+06CC) and kaf (U+06A9) that a Persian keyboard types.
+// Folds a code point for matching: letter case is ignored; the Arabic yeh
+// (U+064A), alef maksura (U+0649), yeh with hamza (U+0626) and kaf (U+0643)
+// count as the Persian yeh (U+06CC) and kaf (U+06A9) that a Persian keyboard
+// types; the alef forms آ أ إ ٱ count as ا, ة and ۀ as ه, ؤ as و; Persian and
+// Arabic-Indic digits count as 0 to 9.
 char32_t fold(char32_t c);
 
 // SQL LIKE over UTF-8 texts with % and _ wildcards and an optional escape
-// character (0 for none), comparing folded code points.
+// character (0 for none), comparing folded code points. Diacritics
+// (U+064B to U+065F, U+0670), kashida and the zero-width joiner count for
+// nothing on either side; a zero-width non-joiner in the text counts for
+// nothing or for a typed blank, and a typed one for nothing.
 bool like(std::string_view pattern, std::string_view text, char32_t escape = 0);
 
-// Replaces LIKE (two and three arguments) and the NOCASE collation on db.
+// Replaces LIKE (two and three arguments) and the NOCASE collation on db, and
+// adds digits(text), the digits of a telephone number as 0 to 9 without its
+// separators.
 // NOCASE orders by the Persian alphabet (ICU's fa_IR rules), so that
 // "order by name" puts پ after ب, چ after ج, ژ after ز and گ after ک.
 void install(sqlite3* db);

@@ -44,7 +44,7 @@ private slots:
                                           "DataSourceDetail", "TableSabt", "TableGroup", "QuerySearch",
                                           "QueryMaster", "QueryDetail", "DataSource1", "ADOQuery2"}));
         QCOMPARE(DM->QuerySearch->SQL.Text(),
-                 QStringLiteral("select *\r\nfrom phone\r\n\rorder by name\r\n"));
+                 QStringLiteral("select *\r\nfrom phone\r\n\rorder by name collate nocase\r\n"));
         QCOMPARE(DM->QueryMaster->SQL.Text(), QStringLiteral("select *\r\nfrom grp\r\n\r\n"));
         QCOMPARE(DM->QueryDetail->SQL.Text(),
                  QStringLiteral("select *\r\nfrom phone\r\nwhere code=:code\r\n\r\n"));

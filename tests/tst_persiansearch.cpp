@@ -1,0 +1,264 @@
+#include "Application.h"
+#include "BrowseDriver.h"
+#include "Connection.h"
+#include "DataSource.h"
+#include "LabeledEdit.h"
+#include "PersianText.h"
+#include "QueryDataset.h"
+#include "TestProgram.h"
+#include "UnitDM.h"
+
+#include <QtTest>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace BrowseDriver;
+using EntryWindowDriver::BoxWatcher;
+
+namespace {
+
+// Names as people write them: with and without non-joiners, diacritics and
+// kashida, the alef, teh marbuta, heh and hamza forms, and the three digit sets.
+const QStringList StoredNames = {QStringLiteral("علی‌رضا احمدی"),
+                                 QStringLiteral("علیرضا کریمی"),
+                                 QStringLiteral("مریم نیک‌پور"),
+                                 QStringLiteral("مُحَمَّد رضایی"),
+                                 QStringLiteral("محمد تقوی"),
+                                 QStringLiteral("مـحـمـد جعفری"),
+                                 QStringLiteral("آرمان"),
+                                 QStringLiteral("أمير"),
+                                 QStringLiteral("إبراهيم"),
+                                 QStringLiteral("ٱمید"),
+                                 QStringLiteral("فاطمة"),
+                                 QStringLiteral("فاطمه"),
+                                 QStringLiteral("بهروز علیزادۀ"),
+                                 QStringLiteral("حسن زاده"),
+                                 QStringLiteral("سارا حسن\u0647\u0654"),
+                                 QStringLiteral("مؤمنی"),
+                                 QStringLiteral("مومنی"),
+                                 QStringLiteral("رئیسی"),
+                                 QStringLiteral("دفتر ۱۲"),
+                                 QStringLiteral("دفتر ١٢"),
+                                 QStringLiteral("دفتر 12"),
+                                 QStringLiteral("Sara Smith")};
+
+QStringList names(const char* commaSeparated)
+{
+    return QString::fromUtf8(commaSeparated).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void fillStore(TestDatabase& store)
+{
+    store.addGroup(1, QStringLiteral("همکاران"));
+    for (const QString& name : StoredNames)
+        store.addContact(1, name);
+    // Home, Company, Fax, Mobil
+    store.addContact(1, QStringLiteral("ژاله"), {"021-88776655", "", "", "0912 123 4567"});
+    store.addContact(1, QStringLiteral("کاوه"), {"", "(۰۲۱) ۶۶۵۵-۴۴۳۳", "", ""});
+}
+
+// The rows of a statement run by SQLite on a connection of its own, with nothing
+// of the program but its text rules; each row's columns joined with '|'.
+QStringList rawRows(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    PersianText::install(db);
+    QStringList rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList columns;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                columns << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
+            rows << columns.join(QLatin1Char('|'));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+// The search window finds what a Persian reader counts as the same text, and
+// lists exactly the rows its statement gives when SQLite runs it.
+class PersianSearchTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgram> m_program;
+    std::unique_ptr<BoxWatcher> m_boxes;
+
+    void start(const std::function<void(TestDatabase&)>& fill)
+    {
+        m_program = std::make_unique<TestProgram>(fill);
+        m_boxes = std::make_unique<BoxWatcher>();
+        openSearchWindow();
+    }
+
+    static void searchName(const QString& typed)
+    {
+        FormSearch->ESearch->setFocus();
+        FormSearch->ESearch->clear();
+        typeKeyByKey(FormSearch->ESearch, typed);
+    }
+
+    static QStringList listedNames() { return columnTexts(FormSearch->DBGrid1, 2); }
+
+    // What the grid lists, row by row, as the statement's columns.
+    static QStringList listedRows()
+    {
+        QStringList rows;
+        Dataset& shown = *FormSearch->DBGrid1->dataSource()->DataSet();
+        shown.First();
+        while (!shown.Eof()) {
+            QStringList columns;
+            for (const auto& field : shown.Fields())
+                columns << field->AsString();
+            rows << columns.join(QLatin1Char('|'));
+            shown.Next();
+        }
+        shown.First();
+        return rows;
+    }
+
+    QStringList rawRowsOfTheWindowsStatement() const
+    {
+        QStringList columns;
+        for (const auto& field : DM->QuerySearch->Fields())
+            columns << field->FieldName();
+        return rawRows(
+            m_program->store().path(),
+            QStringLiteral("SELECT %1 FROM (%2)")
+                .arg(columns.join(QLatin1Char(',')), DM->QuerySearch->SQL.lines().join(QLatin1Char('\n'))));
+    }
+
+private slots:
+    void cleanup()
+    {
+        const QStringList boxes = m_boxes ? m_boxes->texts : QStringList();
+        m_boxes.reset();
+        m_program.reset();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
+    }
+
+    void findsWhatAReaderCountsAsTheSameText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList aliReza = names("علی‌رضا احمدی,علیرضا کریمی");
+        QTest::newRow("no non-joiner typed") << QStringLiteral("علیرضا") << aliReza;
+        QTest::newRow("a non-joiner typed") << QStringLiteral("علی‌رضا") << aliReza;
+        QTest::newRow("a blank typed for a non-joiner")
+            << QStringLiteral("نیک پور") << names("مریم نیک‌پور");
+        QTest::newRow("written together") << QStringLiteral("نیکپور") << names("مریم نیک‌پور");
+        const QStringList mohammad = names("محمد تقوی,مـحـمـد جعفری,مُحَمَّد رضایی");
+        QTest::newRow("plain letters") << QStringLiteral("محمد") << mohammad;
+        QTest::newRow("diacritics typed") << QStringLiteral("مُحَمَّد") << mohammad;
+        QTest::newRow("kashida typed") << QStringLiteral("مـحـمـد") << mohammad;
+        QTest::newRow("alef with madda") << QStringLiteral("ارمان") << names("آرمان");
+        QTest::newRow("alef with hamza above, Arabic yeh") << QStringLiteral("امیر") << names("أمير");
+        QTest::newRow("alef with hamza below") << QStringLiteral("ابراهیم") << names("إبراهيم");
+        QTest::newRow("alef wasla") << QStringLiteral("امید") << names("ٱمید");
+        QTest::newRow("teh marbuta and heh") << QStringLiteral("فاطمه") << names("فاطمه,فاطمة");
+        QTest::newRow("heh typed as teh marbuta") << QStringLiteral("فاطمة") << names("فاطمه,فاطمة");
+        QTest::newRow("heh with yeh above, heh and hamza, plain heh")
+            << QStringLiteral("زاده") << names("بهروز علیزادۀ,حسن زاده");
+        QTest::newRow("heh followed by hamza above")
+            << QStringLiteral("حسنه") << QStringList{QStringLiteral("سارا حسن\u0647\u0654")};
+        QTest::newRow("waw with hamza") << QStringLiteral("مومنی") << names("مؤمنی,مومنی");
+        QTest::newRow("yeh with hamza") << QStringLiteral("رییسی") << names("رئیسی");
+        const QStringList office12 = names("دفتر 12,دفتر ١٢,دفتر ۱۲");
+        QTest::newRow("Latin digits") << QStringLiteral("دفتر 12") << office12;
+        QTest::newRow("Persian digits") << QStringLiteral("دفتر ۱۲") << office12;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("دفتر ١٢") << office12;
+        QTest::newRow("letter case") << QStringLiteral("sara") << names("Sara Smith");
+        QTest::newRow("percent keeps its meaning") << QStringLiteral("علی%کریمی") << names("علیرضا کریمی");
+        QTest::newRow("underscore keeps its meaning") << QStringLiteral("فاطم_") << names("فاطمه,فاطمة");
+    }
+
+    void findsWhatAReaderCountsAsTheSameText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        start(fillStore);
+        searchName(typed);
+        QCOMPARE(listedNames(), listed);
+        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+    }
+
+    void aTypedNumberAlsoFindsItsContacts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("digits as stored") << QStringLiteral("0912") << names("ژاله");
+        QTest::newRow("across the stored blanks") << QStringLiteral("1231234") << QStringList();
+        QTest::newRow("a mobile without its blanks") << QStringLiteral("09121234567") << names("ژاله");
+        QTest::newRow("Persian digits with a dash") << QStringLiteral("۰۲۱-۸۸۷۷") << names("ژاله");
+        QTest::newRow("brackets, slash and plus") << QStringLiteral("(021) 6655/44") << names("کاوه");
+        QTest::newRow("a name's digits and a number's, by name")
+            << QStringLiteral("12") << names("دفتر 12,دفتر ١٢,دفتر ۱۲,ژاله");
+        QTest::newRow("letters make it a name search") << QStringLiteral("0912x") << QStringList();
+        QTest::newRow("separators alone find every name with them") << QStringLiteral("-") << QStringList();
+    }
+
+    void aTypedNumberAlsoFindsItsContacts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        start(fillStore);
+        searchName(typed);
+        QCOMPARE(listedNames(), listed);
+        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+    }
+
+    void persianOrderAlsoInAFileWithoutCollations()
+    {
+        start([](TestDatabase& store) {
+            // Made by another program: text columns with SQLite's own byte order.
+            store.exec(QStringLiteral("DROP TABLE Phone"));
+            store.exec(
+                QStringLiteral("CREATE TABLE Phone (Code INTEGER, Name TEXT, Home TEXT, Company TEXT, "
+                               "Fax TEXT, Mobil TEXT, City TEXT, Factory TEXT, Pish TEXT, Postcod TEXT, "
+                               "Ad1 TEXT, Ad2 TEXT, Ad3 TEXT, Row INTEGER PRIMARY KEY AUTOINCREMENT)"));
+            store.exec(QStringLiteral("DROP TABLE Grp"));
+            store.exec(QStringLiteral("CREATE TABLE Grp (Code INTEGER, Name TEXT)"));
+            store.addGroup(1, QStringLiteral("دوستان"));
+            for (const char* name :
+                 {"یاسمن", "نادر", "گلناز", "شیرین", "ژاله", "چنگیز", "پریسا", "کاوه", "بهرام", "آرش"})
+                store.addContact(1, QString::fromUtf8(name));
+        });
+        // In byte order ش and ن would come before پ چ ژ ک گ.
+        const QStringList persianOrder = names("آرش,بهرام,پریسا,چنگیز,ژاله,شیرین,کاوه,گلناز,نادر,یاسمن");
+        QTest::mouseClick(FormSearch->BitBtn3, Qt::LeftButton); // every contact by name
+        QCOMPARE(listedNames(), persianOrder);
+        searchName(QStringLiteral("ا"));
+        QCOMPARE(listedNames(), names("آرش,بهرام,پریسا,ژاله,کاوه,گلناز,نادر,یاسمن"));
+        FormSearch->EditSearchCode->setFocus();
+        typeKeyByKey(FormSearch->EditSearchCode, QStringLiteral("دوس"));
+        QCOMPARE(listedNames(), persianOrder);
+    }
+
+    void aChangeByAnotherProgramShowsAtTheNextKey()
+    {
+        start(fillStore);
+        searchName(QStringLiteral("فا"));
+        QCOMPARE(listedNames(), names("فاطمه,فاطمة"));
+        m_program->store().addContact(1, QStringLiteral("فاطیما"));
+        m_program->store().exec(QStringLiteral("UPDATE Phone SET Name = 'فاطمه زهرا' WHERE Name = 'فاطمه'"));
+        typeKeyByKey(FormSearch->ESearch, QStringLiteral("ط"));
+        QCOMPARE(listedNames(), names("فاطمة,فاطمه زهرا,فاطیما"));
+        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    PersianSearchTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_persiansearch.moc"
