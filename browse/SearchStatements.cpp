@@ -75,3 +75,21 @@ QStringList SearchStatements::asContacts(const QStringList& groupSearch)
 {
     return QStringList{ContactColumns} + groupSearch.mid(1);
 }
+
+std::optional<SearchStatements::Recognized> SearchStatements::recognize(const QStringList& statement)
+{
+    if (statement == allByName())
+        return Recognized{Recognized::Kind::AllByName, {}, {}};
+    if (statement == allByRow())
+        return Recognized{Recognized::Kind::AllByRow, {}, {}};
+    const QString& first = statement.value(0);
+    if (!first.startsWith(NameSearchHead) || !first.endsWith(PatternTail))
+        return std::nullopt;
+    QString typed =
+        first.mid(NameSearchHead.size(), first.size() - NameSearchHead.size() - PatternTail.size());
+    typed.replace(QStringLiteral("''"), QStringLiteral("'"));
+    // Only what byName would build for that text is the name search.
+    if (byName(typed) != statement)
+        return std::nullopt;
+    return Recognized{Recognized::Kind::ByName, typed, typedNumberDigits(typed)};
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The statements of the search window, as lines of a query's SQL, shared with the
 // companion command's printed list so that both read the same contacts in the same
@@ -22,5 +23,23 @@ QStringList allByRow();
 // The contacts of a group-search statement with the name search's columns, in
 // its order: what the contact list reads for that result.
 QStringList asContacts(const QStringList& groupSearch);
+
+// A statement of the name search or of the show-all buttons, told from its lines.
+struct Recognized
+{
+    enum class Kind
+    {
+        ByName,
+        AllByName,
+        AllByRow
+    };
+    Kind kind;
+    // For ByName: the text typed, and its digits when it is a telephone number.
+    QString typedName;
+    QString typedNumber;
+};
+// What the lines are, when they are exactly what byName, allByName or allByRow
+// give; nothing for any other statement.
+std::optional<Recognized> recognize(const QStringList& statement);
 
 } // namespace SearchStatements

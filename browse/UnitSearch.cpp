@@ -3,6 +3,7 @@
 
 #include "BitBtn.h"
 #include "ContactDetailArea.h"
+#include "ContactIndex.h"
 #include "DBGrid.h"
 #include "DBText.h"
 #include "DataSource.h"
@@ -98,6 +99,11 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     setLayoutDirection(Qt::RightToLeft);
     setFixedSize(792, 565);
     Look::setBackground(this, Look::MoneyGreen);
+    // Each key runs the name search again: the rows come from every contact kept in
+    // Persian order, as long as the data module lives.
+    auto* contacts = new ContactIndex(DM->ADOConnection, DM);
+    DM->QuerySearch->setAnswerer(
+        [contacts](const QStringList& statement) { return contacts->answer(statement); });
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);

@@ -133,12 +133,17 @@ void Dataset::Open()
     bindFields();
 
     Snapshot snapshot(int(m_columns.size()));
-    int rc;
-    while ((rc = sqlite3_step(read.statement)) == SQLITE_ROW)
-        snapshot.appendFromStatement(read.statement, first,
-                                     withRowId ? sqlite3_column_int64(read.statement, 0) : 0);
-    if (rc != SQLITE_DONE)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
+    std::optional<Snapshot> answered = withRowId ? answeredRows() : std::nullopt;
+    if (answered && answered->columnCount() == snapshot.columnCount()) {
+        snapshot = std::move(*answered);
+    } else {
+        int rc;
+        while ((rc = sqlite3_step(read.statement)) == SQLITE_ROW)
+            snapshot.appendFromStatement(read.statement, first,
+                                         withRowId ? sqlite3_column_int64(read.statement, 0) : 0);
+        if (rc != SQLITE_DONE)
+            fail(QString::fromUtf8(sqlite3_errmsg(db())));
+    }
     if (!withRowId)
         m_baseTable.clear();
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -73,6 +74,8 @@ public:
     QVariant FieldValues(const QString& fieldName) const;
     void setFieldValues(const QString& fieldName, const QVariant& value);
     const std::vector<std::unique_ptr<Field>>& Fields() const { return m_fields; }
+    // The rows read when the dataset was opened, with the changes written since.
+    const Snapshot& snapshot() const { return m_snapshot; }
 
     State state() const { return m_state; }
     bool isEmpty() const { return m_snapshot.isEmpty(); }
@@ -107,6 +110,9 @@ protected:
     // Prepares the statement that reads the rows; throws DatabaseError with
     // the bare reason.
     virtual ReadStatement prepareRead() = 0;
+    // The rows the prepared statement would read, when they are known without
+    // stepping it; nothing to step it.
+    virtual std::optional<Snapshot> answeredRows() { return std::nullopt; }
     sqlite3* db() const;
     static QString quotedIdentifier(const QString& identifier);
     [[noreturn]] void fail(const QString& reason) const;

@@ -25,6 +25,8 @@ public:
     Dataset* DataSet() const { return m_dataset; }
     DataType dataType() const { return m_type; }
     bool isReadOnly() const { return m_readOnly; }
+    // The field's column in its dataset's snapshot; -1 while the dataset is closed.
+    int column() const { return m_column; }
     // Telephone numbers and postal codes read left to right as typed, also in
     // right-to-left windows and layouts.
     bool readsLeftToRight() const { return m_leftToRight; }

@@ -3,8 +3,8 @@
 #include <QChar>
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <sqlite3.h>
+#include <string>
 #include <unicode/ucol.h>
 
 namespace PersianText {
@@ -195,20 +195,12 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int(context, matchCompiled(*compiled, std::string_view(t, sqlite3_value_bytes(argv[1]))));
 }
 
-// digits(text): the digits of a telephone number, as 0 to 9, without its
-// blanks, dashes and other separators.
 void digitsFunction(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
-    auto s = sqlite3_value_text(argv[0]);
-    const auto end = s + sqlite3_value_bytes(argv[0]);
-    std::string digits;
-    while (s < end) {
-        const char32_t c = fold(decode(s, end));
-        if (c >= '0' && c <= '9')
-            digits += char(c);
-    }
+    const std::string digits = digitsOf(std::string_view(
+        reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
     sqlite3_result_text(context, digits.data(), int(digits.size()), SQLITE_TRANSIENT);
 }
 
@@ -265,6 +257,29 @@ char32_t fold(char32_t c)
     if (c >= 0x0600 && c <= 0x06FF) // Arabic script has no letter case
         return c;
     return QChar::toCaseFolded(c);
+}
+
+std::string digitsOf(std::string_view text)
+{
+    auto s = reinterpret_cast<const unsigned char*>(text.data());
+    const auto end = s + text.size();
+    std::string digits;
+    while (s < end) {
+        const char32_t c = fold(decode(s, end));
+        if (c >= '0' && c <= '9')
+            digits += char(c);
+    }
+    return digits;
+}
+
+Pattern::Pattern(std::string_view pattern, char32_t escape) : m_symbols(compile(pattern, escape).symbols) {}
+
+Pattern::~Pattern() = default;
+
+bool Pattern::matches(std::string_view text) const
+{
+    auto s = reinterpret_cast<const unsigned char*>(text.data());
+    return match(m_symbols.data(), m_symbols.data() + m_symbols.size(), s, s + text.size());
 }
 
 bool like(std::string_view pattern, std::string_view text, char32_t escape)

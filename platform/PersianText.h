@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -21,6 +22,25 @@ char32_t fold(char32_t c);
 // nothing on either side; a zero-width non-joiner in the text counts for
 // nothing or for a typed blank, and a typed one for nothing.
 bool like(std::string_view pattern, std::string_view text, char32_t escape = 0);
+
+// A LIKE pattern compiled once, for matching many texts as like() does.
+class Pattern
+{
+public:
+    explicit Pattern(std::string_view pattern, char32_t escape = 0);
+    ~Pattern();
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    bool matches(std::string_view text) const;
+
+private:
+    std::u32string m_symbols;
+};
+
+// The digits of a telephone number as 0 to 9, without its separators: what the
+// SQL function digits(text) gives.
+std::string digitsOf(std::string_view text);
 
 // Replaces LIKE (two and three arguments) and the NOCASE collation on db, and
 // adds digits(text), the digits of a telephone number as 0 to 9 without its

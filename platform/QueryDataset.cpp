@@ -159,3 +159,10 @@ Dataset::ReadStatement QueryDataset::prepareRead()
     m_followedMasterRow = masterRowValues();
     return {statement.release(), rowIdentity};
 }
+
+std::optional<Snapshot> QueryDataset::answeredRows()
+{
+    if (!m_answerer || m_master)
+        return std::nullopt;
+    return m_answerer(SQL.lines());
+}

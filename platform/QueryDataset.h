@@ -4,6 +4,7 @@
 #include "StringList.h"
 
 #include <QHash>
+#include <functional>
 
 class DataSource;
 
@@ -27,8 +28,14 @@ public:
     void setMasterSource(DataSource* master);
     DataSource* masterSource() const { return m_master; }
 
+    // Knows the rows of some statements without running them: given the
+    // statement's lines, exactly the rows SQLite would give, or nothing.
+    using Answerer = std::function<std::optional<Snapshot>(const QStringList& statement)>;
+    void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
+
 protected:
     ReadStatement prepareRead() override;
+    std::optional<Snapshot> answeredRows() override;
 
 private:
     void bindParameters(sqlite3_stmt* statement) const;
@@ -41,4 +48,5 @@ private:
     DataSource* m_master = nullptr;
     bool m_followingMaster = false;
     QVariantList m_followedMasterRow;
+    Answerer m_answerer;
 };

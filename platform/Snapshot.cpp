@@ -16,7 +16,7 @@ char* Snapshot::allocate(size_t bytes)
     bytes = (bytes + 7) & ~size_t(7);
     if (bytes > m_freeBytes) {
         const size_t size = std::max(bytes, ChunkBytes);
-        m_chunks.emplace_back(new char[size]);
+        m_chunks.emplace_back(new char[size], std::default_delete<char[]>());
         m_free = m_chunks.back().get();
         m_freeBytes = size;
     }
@@ -105,6 +105,22 @@ QString Snapshot::text(int row, int column) const
     if (c.type == Null)
         return QString();
     return value(row, column).toString();
+}
+
+std::string_view Snapshot::utf8(int row, int column) const
+{
+    const Cell c = cell(row, column);
+    return c.type == Text ? std::string_view(c.data, c.size) : std::string_view();
+}
+
+Snapshot Snapshot::subset(const Snapshot& base, const std::vector<int>& rows)
+{
+    Snapshot part(base.m_columnCount);
+    part.m_chunks = base.m_chunks;
+    part.m_rows.reserve(rows.size());
+    for (const int row : rows)
+        part.m_rows.push_back(base.m_rows[size_t(row)]);
+    return part;
 }
 
 bool Snapshot::isNull(int row, int column) const

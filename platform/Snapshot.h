@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -14,6 +15,14 @@ class Snapshot
 {
 public:
     explicit Snapshot(int columnCount = 0) : m_columnCount(columnCount) {}
+    Snapshot(Snapshot&&) = default;
+    Snapshot& operator=(Snapshot&&) = default;
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    // The given rows of base, in the given order, sharing base's stored bytes
+    // instead of copying them; rows added later are stored apart.
+    static Snapshot subset(const Snapshot& base, const std::vector<int>& rows);
 
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
@@ -23,6 +32,8 @@ public:
     QVariant value(int row, int column) const;
     QString text(int row, int column) const;
     bool isNull(int row, int column) const;
+    // A text cell's UTF-8 bytes as stored; empty for any other cell.
+    std::string_view utf8(int row, int column) const;
 
     // Copies the current row of a stepped statement; its columns from
     // firstColumn on are the snapshot's columns.
@@ -56,7 +67,7 @@ private:
 
     int m_columnCount;
     std::vector<const char*> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<std::shared_ptr<char[]>> m_chunks;
     char* m_free = nullptr;
     size_t m_freeBytes = 0;
     std::vector<Cell> m_scratch;

@@ -55,6 +55,8 @@ void fillStore(TestDatabase& store)
     // Home, Company, Fax, Mobil
     store.addContact(1, QStringLiteral("ژاله"), {"021-88776655", "", "", "0912 123 4567"});
     store.addContact(1, QStringLiteral("کاوه"), {"", "(۰۲۱) ۶۶۵۵-۴۴۳۳", "", ""});
+    // Look-alikes: the same name twice, told apart by their numbers only.
+    store.addContact(1, QStringLiteral("فاطمه"), {"555"});
 }
 
 // The rows of a statement run by SQLite on a connection of its own, with nothing
@@ -163,8 +165,8 @@ private slots:
         QTest::newRow("alef with hamza above, Arabic yeh") << QStringLiteral("امیر") << names("أمير");
         QTest::newRow("alef with hamza below") << QStringLiteral("ابراهیم") << names("إبراهيم");
         QTest::newRow("alef wasla") << QStringLiteral("امید") << names("ٱمید");
-        QTest::newRow("teh marbuta and heh") << QStringLiteral("فاطمه") << names("فاطمه,فاطمة");
-        QTest::newRow("heh typed as teh marbuta") << QStringLiteral("فاطمة") << names("فاطمه,فاطمة");
+        QTest::newRow("teh marbuta and heh") << QStringLiteral("فاطمه") << names("فاطمه,فاطمه,فاطمة");
+        QTest::newRow("heh typed as teh marbuta") << QStringLiteral("فاطمة") << names("فاطمه,فاطمه,فاطمة");
         QTest::newRow("heh with yeh above, heh and hamza, plain heh")
             << QStringLiteral("زاده") << names("بهروز علیزادۀ,حسن زاده");
         QTest::newRow("heh followed by hamza above")
@@ -177,7 +179,8 @@ private slots:
         QTest::newRow("Arabic-Indic digits") << QStringLiteral("دفتر ١٢") << office12;
         QTest::newRow("letter case") << QStringLiteral("sara") << names("Sara Smith");
         QTest::newRow("percent keeps its meaning") << QStringLiteral("علی%کریمی") << names("علیرضا کریمی");
-        QTest::newRow("underscore keeps its meaning") << QStringLiteral("فاطم_") << names("فاطمه,فاطمة");
+        QTest::newRow("underscore keeps its meaning")
+            << QStringLiteral("فاطم_") << names("فاطمه,فاطمه,فاطمة");
     }
 
     void findsWhatAReaderCountsAsTheSameText()
@@ -246,11 +249,13 @@ private slots:
     {
         start(fillStore);
         searchName(QStringLiteral("فا"));
-        QCOMPARE(listedNames(), names("فاطمه,فاطمة"));
+        QCOMPARE(listedNames(), names("فاطمه,فاطمه,فاطمة"));
         m_program->store().addContact(1, QStringLiteral("فاطیما"));
-        m_program->store().exec(QStringLiteral("UPDATE Phone SET Name = 'فاطمه زهرا' WHERE Name = 'فاطمه'"));
+        m_program->store().exec(
+            QStringLiteral("UPDATE Phone SET Name = 'فاطمه زهرا' WHERE Name = 'فاطمه' AND "
+                           "coalesce(Home, '') <> '555'"));
         typeKeyByKey(FormSearch->ESearch, QStringLiteral("ط"));
-        QCOMPARE(listedNames(), names("فاطمة,فاطمه زهرا,فاطیما"));
+        QCOMPARE(listedNames(), names("فاطمه,فاطمة,فاطمه زهرا,فاطیما"));
         QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
     }
 };
