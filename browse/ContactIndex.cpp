@@ -1,16 +1,20 @@
 #include "ContactIndex.h"
 
 #include "Connection.h"
-#include "Field.h"
 #include "PersianText.h"
 #include "SearchStatements.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <algorithm>
 #include <numeric>
 #include <sqlite3.h>
 
 namespace {
 
+// The statement of the show-all-by-name button with the row identity first, as the
+// search's query reads it.
+constexpr const char* EveryContactByName = "select _rowid_, * from phone order by name collate nocase";
 const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"), QStringLiteral("Fax"),
                                 QStringLiteral("Mobil")};
 
@@ -28,40 +32,115 @@ std::string_view cellText(const Snapshot& rows, int row, int column, QByteArray&
 } // namespace
 
 ContactIndex::ContactIndex(Connection& connection, QObject* parent)
-    : QObject(parent), m_connection(connection), m_contacts(QStringLiteral("ContactIndex"), connection)
+    : QObject(parent), m_connection(connection)
 {
-    for (const QString& line : SearchStatements::allByName())
-        m_contacts.SQL.Add(line);
+    setObjectName(QStringLiteral("ContactIndex"));
 }
 
-qint64 ContactIndex::fileVersion() const
+ContactIndex::~ContactIndex()
 {
-    // Changes other connections committed to the file since this one opened it.
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+void ContactIndex::waitForReading()
+{
+    while (m_reader.joinable()) {
+        m_reader.join();
+        // Takes over what was read; that may start another reading.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+bool ContactIndex::holdsCurrentContacts() const
+{
+    return m_contacts && fileState() == m_contactsState;
+}
+
+ContactIndex::FileState ContactIndex::fileState() const
+{
+    // data_version counts what other connections committed; total_changes what this one wrote.
+    FileState state;
     sqlite3_stmt* statement = nullptr;
-    qint64 version = -1;
     if (sqlite3_prepare_v2(m_connection.handle(), "PRAGMA data_version", -1, &statement, nullptr) ==
             SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int64(statement, 0);
+        state.version = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
-    return version;
+    state.changes = sqlite3_total_changes64(m_connection.handle());
+    return state;
 }
 
-void ContactIndex::refresh()
+std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
 {
-    const qint64 version = fileVersion();
-    const qint64 changes = sqlite3_total_changes64(m_connection.handle());
-    if (m_contacts.Active() && version == m_readVersion && changes == m_readChanges)
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, Connection::BusyTimeoutMs);
+    PersianText::install(db);
+    sqlite3_stmt* statement = nullptr;
+    std::shared_ptr<Contacts> contacts;
+    if (sqlite3_prepare_v2(db, EveryContactByName, -1, &statement, nullptr) == SQLITE_OK) {
+        contacts = std::make_shared<Contacts>();
+        const int columns = sqlite3_column_count(statement) - 1;
+        contacts->byName = Snapshot(columns);
+        for (int c = 0; c < columns; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(statement, c + 1));
+            if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+                contacts->nameColumn = c;
+            for (const QString& number : NumberColumns) {
+                if (name.compare(number, Qt::CaseInsensitive) == 0)
+                    contacts->numberColumns.push_back(c);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            contacts->byName.appendFromStatement(statement, 1, sqlite3_column_int64(statement, 0));
+        if (rc != SQLITE_DONE || contacts->nameColumn < 0 ||
+            contacts->numberColumns.size() != size_t(NumberColumns.size()))
+            contacts.reset();
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (contacts) {
+        const Snapshot& rows = contacts->byName;
+        contacts->byRow.resize(size_t(rows.rowCount()));
+        std::iota(contacts->byRow.begin(), contacts->byRow.end(), 0);
+        std::sort(contacts->byRow.begin(), contacts->byRow.end(),
+                  [&rows](int a, int b) { return rows.rowId(a) < rows.rowId(b); });
+    }
+    return contacts;
+}
+
+void ContactIndex::prepare()
+{
+    if (m_reading || !m_connection.isOpen())
         return;
-    m_contacts.Close();
-    m_contacts.Open();
-    m_readVersion = version;
-    m_readChanges = changes;
-    const Snapshot& rows = m_contacts.snapshot();
-    m_byRow.resize(size_t(rows.rowCount()));
-    std::iota(m_byRow.begin(), m_byRow.end(), 0);
-    std::sort(m_byRow.begin(), m_byRow.end(),
-              [&rows](int a, int b) { return rows.rowId(a) < rows.rowId(b); });
+    const FileState state = fileState();
+    if (m_contacts && state == m_contactsState)
+        return;
+    if (m_reader.joinable())
+        m_reader.join();
+    m_reading = true;
+    const QString path = QString::fromUtf8(sqlite3_db_filename(m_connection.handle(), "main"));
+    // Taken before the reading starts: the rows read are at least this new, so they
+    // are used only while the file is still in this state.
+    m_reader = std::thread([this, path, state] {
+        std::shared_ptr<Contacts> contacts = read(path);
+        QMetaObject::invokeMethod(
+            this, [this, contacts, state] { finishReading(contacts, state); }, Qt::QueuedConnection);
+    });
+}
+
+void ContactIndex::finishReading(std::shared_ptr<Contacts> contacts, FileState state)
+{
+    m_reading = false;
+    m_contacts = std::move(contacts);
+    m_contactsState = state;
+    // Changed again while it was read: read once more.
+    prepare();
 }
 
 std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
@@ -69,11 +148,15 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
     const std::optional<SearchStatements::Recognized> recognized = SearchStatements::recognize(statement);
     if (!recognized || !m_connection.isOpen())
         return std::nullopt;
-    refresh();
-    const Snapshot& rows = m_contacts.snapshot();
+    if (!holdsCurrentContacts()) {
+        prepare();
+        return std::nullopt;
+    }
+    const Contacts& contacts = *m_contacts;
+    const Snapshot& rows = contacts.byName;
     using Kind = SearchStatements::Recognized::Kind;
     if (recognized->kind == Kind::AllByRow)
-        return Snapshot::subset(rows, m_byRow);
+        return Snapshot::subset(rows, contacts.byRow);
     std::vector<int> listed;
     if (recognized->kind == Kind::AllByName) {
         listed.resize(size_t(rows.rowCount()));
@@ -84,20 +167,16 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
     // name like '%typed%', and for a typed number: or digits(number) like '%digits%'.
     const QByteArray pattern = (QLatin1Char('%') + recognized->typedName + QLatin1Char('%')).toUtf8();
     const PersianText::Pattern name(std::string_view(pattern.constData(), size_t(pattern.size())));
-    const int nameColumn = m_contacts.FieldByName(QStringLiteral("Name")).column();
-    std::vector<int> numberColumns;
-    if (!recognized->typedNumber.isEmpty()) {
-        for (const QString& column : NumberColumns)
-            numberColumns.push_back(m_contacts.FieldByName(column).column());
-    }
     const std::string number = recognized->typedNumber.toStdString();
     QByteArray spare;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        bool found = !rows.isNull(row, nameColumn) && name.matches(cellText(rows, row, nameColumn, spare));
-        for (size_t i = 0; !found && i < numberColumns.size(); ++i) {
-            found = !rows.isNull(row, numberColumns[i]) &&
-                    PersianText::digitsOf(cellText(rows, row, numberColumns[i], spare)).find(number) !=
-                        std::string::npos;
+        bool found = !rows.isNull(row, contacts.nameColumn) &&
+                     name.matches(cellText(rows, row, contacts.nameColumn, spare));
+        for (size_t i = 0; !found && !number.empty() && i < contacts.numberColumns.size(); ++i) {
+            const int column = contacts.numberColumns[i];
+            found =
+                !rows.isNull(row, column) &&
+                PersianText::digitsOf(cellText(rows, row, column, spare)).find(number) != std::string::npos;
         }
         if (found)
             listed.push_back(row);

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "QueryDataset.h"
 #include "Snapshot.h"
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class Connection;
@@ -13,27 +15,51 @@ class Connection;
 // Every contact in Persian order, kept in memory so that the name search and the
 // show-all buttons answer a key at once: it lists the rows their statement would
 // give by filtering the whole list, instead of sorting the file's rows anew for
-// every key. The list is read again whenever the file has changed since, by this
-// program or any other, so what it answers is always what SQLite would give.
+// every key. The list is read on a thread of its own, with a connection of its
+// own, whenever the file has changed since the last reading, by this program or
+// any other; until that reading is done the statement runs as usual. So what it
+// answers is always what SQLite would give, and a change never holds up a key.
 class ContactIndex : public QObject
 {
     Q_OBJECT
 
 public:
     ContactIndex(Connection& connection, QObject* parent = nullptr);
+    ~ContactIndex() override;
 
-    // The rows of a name-search or show-all statement; nothing for any other.
+    // The rows of a name-search or show-all statement; nothing for any other,
+    // or while the contacts are being read again.
     std::optional<Snapshot> answer(const QStringList& statement);
+    // Starts reading the contacts when the file changed since the last reading.
+    void prepare();
+    // Waits for a reading in progress, and any it started, to end.
+    void waitForReading();
+    // The contacts are read and the file has not changed since.
+    bool holdsCurrentContacts() const;
 
 private:
-    // Reads every contact again when the file changed since the last reading.
-    void refresh();
-    qint64 fileVersion() const;
+    // What tells one state of the file from another, as the program's connection sees it.
+    struct FileState
+    {
+        qint64 version = -1;
+        qint64 changes = -1;
+        bool operator==(const FileState&) const = default;
+    };
+    struct Contacts
+    {
+        Snapshot byName;
+        std::vector<int> byRow; // positions in byName, in ascending Row
+        int nameColumn = -1;
+        std::vector<int> numberColumns;
+    };
+
+    FileState fileState() const;
+    static std::shared_ptr<Contacts> read(const QString& path);
+    void finishReading(std::shared_ptr<Contacts> contacts, FileState state);
 
     Connection& m_connection;
-    QueryDataset m_contacts;
-    qint64 m_readVersion = -1;
-    qint64 m_readChanges = -1;
-    // m_contacts' rows in ascending Row.
-    std::vector<int> m_byRow;
+    std::shared_ptr<Contacts> m_contacts;
+    FileState m_contactsState;
+    std::thread m_reader;
+    bool m_reading = false;
 };

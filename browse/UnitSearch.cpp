@@ -101,9 +101,9 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     Look::setBackground(this, Look::MoneyGreen);
     // Each key runs the name search again: the rows come from every contact kept in
     // Persian order, as long as the data module lives.
-    auto* contacts = new ContactIndex(DM->ADOConnection, DM);
+    m_contacts = new ContactIndex(DM->ADOConnection, DM);
     DM->QuerySearch->setAnswerer(
-        [contacts](const QStringList& statement) { return contacts->answer(statement); });
+        [contacts = m_contacts](const QStringList& statement) { return contacts->answer(statement); });
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);
@@ -372,6 +372,12 @@ void TFormSearch::BitBtn5Click()
         throw;
     }
     runStatement(ownStatement, wasOpen);
+}
+
+void TFormSearch::FormShow()
+{
+    // The contacts are read in the background while the user starts typing.
+    m_contacts->prepare();
 }
 
 // Closed from the title bar or the taskbar, the window is left as with its back

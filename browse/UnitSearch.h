@@ -14,6 +14,8 @@ class QLabel;
 // name, lists them in a grid with the current contact's other fields below, and opens
 // the contact the grid shows in the entry window to change or delete it. Created once
 // and only hidden between uses, so typed texts, bindings and statements carry over.
+class ContactIndex;
+
 class TFormSearch : public Form
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
 
 protected:
     void FormShortCut(QKeyEvent* key) override;
+    void FormShow() override;
     void FormCloseRequest() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +67,7 @@ private:
     void openShownContact(bool forDeletion);
 
     QList<DBText*> m_detailTexts;
+    ContactIndex* m_contacts;
 };
 
 extern TFormSearch* FormSearch;

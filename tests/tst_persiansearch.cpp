@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "BrowseDriver.h"
 #include "Connection.h"
+#include "ContactIndex.h"
 #include "DataSource.h"
 #include "LabeledEdit.h"
 #include "PersianText.h"
@@ -94,12 +95,18 @@ private:
     std::unique_ptr<TestProgram> m_program;
     std::unique_ptr<BoxWatcher> m_boxes;
 
+    // Starts the program and opens the search window; its keys then list the
+    // contacts kept in memory, not the statement's own run.
     void start(const std::function<void(TestDatabase&)>& fill)
     {
         m_program = std::make_unique<TestProgram>(fill);
         m_boxes = std::make_unique<BoxWatcher>();
         openSearchWindow();
+        contactIndex()->waitForReading();
+        QVERIFY(contactIndex()->holdsCurrentContacts());
     }
+
+    static ContactIndex* contactIndex() { return DM->findChild<ContactIndex*>(); }
 
     static void searchName(const QString& typed)
     {
@@ -250,12 +257,19 @@ private slots:
         start(fillStore);
         searchName(QStringLiteral("فا"));
         QCOMPARE(listedNames(), names("فاطمه,فاطمه,فاطمة"));
+        QVERIFY(contactIndex()->holdsCurrentContacts());
         m_program->store().addContact(1, QStringLiteral("فاطیما"));
         m_program->store().exec(
             QStringLiteral("UPDATE Phone SET Name = 'فاطمه زهرا' WHERE Name = 'فاطمه' AND "
                            "coalesce(Home, '') <> '555'"));
         typeKeyByKey(FormSearch->ESearch, QStringLiteral("ط"));
         QCOMPARE(listedNames(), names("فاطمه,فاطمة,فاطمه زهرا,فاطیما"));
+        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+        // Read again in the background, the contacts in memory give the same at the next key.
+        contactIndex()->waitForReading();
+        QVERIFY(contactIndex()->holdsCurrentContacts());
+        typeKeyByKey(FormSearch->ESearch, QStringLiteral("م"));
+        QCOMPARE(listedNames(), names("فاطمه,فاطمة,فاطمه زهرا"));
         QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
     }
 };
