@@ -1,14 +1,18 @@
 // Measures the dataset layer and the program's start-up against the bare SQLite
-// engine on a phone book of 100 000 contacts. It prints figures and ratios and
-// never fails because of a time.
+// engine on a phone book of 100 000 contacts, or of the count given
+// ("storebench 1000000"). It prints figures and ratios and never fails because
+// of a time.
 
 #include "Application.h"
+#include "BitBtn.h"
 #include "Connection.h"
+#include "ContactIndex.h"
 #include "CreateDatabase.h"
 #include "DBGrid.h"
 #include "DatabaseError.h"
 #include "LabeledEdit.h"
 #include "QueryDataset.h"
+#include "SearchStatements.h"
 #include "Startup.h"
 #include "TableDataset.h"
 #include "Unit2.h"
@@ -16,6 +20,7 @@
 #include "UnitMain.h"
 #include "UnitSearch.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProcess>
@@ -36,13 +41,18 @@
 
 namespace {
 
-constexpr int ContactCount = 100000;
+// 100 000 unless the command line gives another count.
+int ContactCount = 100000;
 constexpr int GroupCount = 200;
 constexpr int Repetitions = 7;
 constexpr int StartupRepetitions = 5;
 const char* const StartupChildOption = "--startup-child";
 const char* const SearchChildOption = "--search-child";
 constexpr int KeyReleases = 50;
+// Key release to the first screen of the new rows: one letter at 100 000 contacts
+// (300 ms at 1 000 000), and three letters, the group search and the show-all buttons.
+double OneLetterLimitMs = 30;
+constexpr double QuickLimitMs = 16;
 
 // The statements the data module runs while the program starts, in its order.
 const QByteArray StartupStatements[] = {
@@ -209,10 +219,11 @@ void printHeader()
         "(d) The program's LIKE (Persian folding) against SQLite's built-in LIKE, both raw, on a\n"
         "    Persian connection and a plain connection to the same file, without ORDER BY.\n"
         "(e) The search window, in a child process with the whole program on the offscreen platform:\n"
-        "    from sending a key release to the search edit until its handler has returned and the\n"
-        "    grid's model reports the new row count; the letter itself is typed by a key press just\n"
+        "    from sending a key release to the search edit (or clicking a button) until the grid has\n"
+        "    painted its first screen of the new rows; the letter itself is typed by a key press just\n"
         "    before, untimed. %d releases each, taking turns with the raw engine stepping the statement\n"
-        "    the window ran; median and worst.\n",
+        "    the window ran; median and worst. Beside them, the filter of the contacts kept in memory\n"
+        "    alone, and the first key after another program changed the file.\n",
         Repetitions, StartupRepetitions, KeyReleases);
     double load[3];
     if (getloadavg(load, 3) == 3)
@@ -395,23 +406,20 @@ double worst(const std::vector<double>& samples)
     return *std::max_element(samples.begin(), samples.end());
 }
 
-// Types text's last letter into edit and times the key release that runs the search,
-// until the grid knows its rows; the raw engine steps the statement the window ran
-// in turn with it.
-double benchSearchKey(const char* label, LabeledEdit* edit, const QString& text, const QueryDataset& result)
+// Times an action of the search window until the grid has painted its first
+// screen of the new rows, taking turns with the raw engine stepping the statement
+// the window ran; prints both and the ratio against limitMs.
+double benchSearchAction(const char* label, const std::function<void()>& prepare,
+                         const std::function<void()>& action, const QueryDataset& result, double limitMs)
 {
-    const QString letter = text.right(1);
-    edit->setFocus();
     std::vector<double> window, engine;
     int gridRows = 0;
     RawRead raw;
     for (int round = 0; round <= KeyReleases; ++round) {
-        edit->setText(text.chopped(1));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letter);
+        prepare();
         auto start = std::chrono::steady_clock::now();
-        QApplication::sendEvent(edit, &release);
+        action();
+        FormSearch->DBGrid1->viewport()->repaint();
         gridRows = FormSearch->DBGrid1->model()->rowCount();
         const double windowMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -431,13 +439,88 @@ double benchSearchKey(const char* label, LabeledEdit* edit, const QString& text,
     const Timing windowTiming = summarize(window);
     const Timing engineTiming = summarize(engine);
     std::printf("  %s\n", label);
-    std::printf("  %-56s %10.1f ms %10.1f ms\n", "  key release -> grid rows", windowTiming.median,
+    std::printf("  %-56s %10.1f ms %10.1f ms\n", "  window -> first screen painted", windowTiming.median,
                 worst(window));
     std::printf("  %-56s %10.1f ms %10.1f ms\n", "  raw engine, same statement", engineTiming.median,
                 worst(engine));
     std::printf("  %-56s %10d / %lld\n", "  rows (grid / raw engine)", gridRows, raw.rows);
-    printTarget("  ratio window / raw engine (medians)", windowTiming.median / engineTiming.median, "x", 1.5);
+    printTarget("  window (median)", windowTiming.median, "ms", limitMs);
     return windowTiming.median;
+}
+
+// Types text's last letter into edit: the key press untimed, the key release timed.
+double benchSearchKey(const char* label, LabeledEdit* edit, const QString& text, const QueryDataset& result,
+                      double limitMs)
+{
+    const QString letter = text.right(1);
+    edit->setFocus();
+    return benchSearchAction(
+        label,
+        [&] {
+            edit->setText(text.chopped(1));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+            QApplication::sendEvent(edit, &press);
+        },
+        [&] {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, letter);
+            QApplication::sendEvent(edit, &release);
+        },
+        result, limitMs);
+}
+
+// The contacts kept in memory, filtered for one letter as a key does, without the window.
+void benchInMemoryScan(ContactIndex& contacts)
+{
+    std::vector<double> scans;
+    int rows = 0;
+    for (int round = 0; round <= KeyReleases; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<Snapshot> listed = contacts.answer(SearchStatements::byName(QStringLiteral("ا")));
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        rows = listed ? listed->rowCount() : -1;
+        if (round > 0)
+            scans.push_back(ms);
+    }
+    std::printf("  %-56s %10.1f ms %10.1f ms\n", "in-memory scan of every name for 'ا' (no window)",
+                summarize(scans).median, worst(scans));
+    std::printf("  %-56s %10d\n", "  rows", rows);
+}
+
+// The first key after another program changed the file: the statement runs on the
+// file while the contacts are read again in the background.
+void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
+{
+    sqlite3* other = nullptr;
+    sqlite3_open(sqlite3_db_filename(DM->ADOConnection.handle(), "main"), &other);
+    std::vector<double> keys, readings;
+    for (int round = 0; round < 5; ++round) {
+        const QByteArray change = QByteArrayLiteral("UPDATE Phone SET Ad3 = 'changed ") +
+                                  QByteArray::number(round) + QByteArrayLiteral("' WHERE Row = 1");
+        if (sqlite3_exec(other, change.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::printf("  the other program's change failed: %s\n", sqlite3_errmsg(other));
+        edit->setFocus();
+        edit->setText(QString());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ا"));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ا"));
+        auto start = std::chrono::steady_clock::now();
+        QApplication::sendEvent(edit, &release);
+        FormSearch->DBGrid1->viewport()->repaint();
+        keys.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        start = std::chrono::steady_clock::now();
+        contacts.waitForReading();
+        readings.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    sqlite3_close(other);
+    std::printf("  one letter, the first key after another program's change (5 changes)\n");
+    std::printf("  %-56s %10.1f ms %10.1f ms\n", "  key release -> first screen painted",
+                summarize(keys).median, worst(keys));
+    std::printf("  %-56s %10.1f ms %10.1f ms\n", "  reading every contact again, in the background",
+                summarize(readings).median, worst(readings));
+    printTarget("  longest key release", worst(keys), "ms", 100);
 }
 
 // The child of (e): the whole program on the database of the bench, the search
@@ -453,13 +536,27 @@ int searchChild(int& argc, char** argv)
     FormMain->Label5Click();
     QCoreApplication::processEvents();
 
+    auto* contacts = DM->findChild<ContactIndex*>();
+    contacts->waitForReading();
+    if (DM->TableSabt->RecordCount() >= 1000000)
+        OneLetterLimitMs = 300;
     std::printf("  %-56s %13s %13s\n", "", "median", "worst");
+    benchInMemoryScan(*contacts);
     benchSearchKey("one letter typed into the name edit: 'ا'", FormSearch->ESearch, QStringLiteral("ا"),
-                   *DM->QuerySearch);
-    const double threeLetters = benchSearchKey("three letters typed into the name edit: 'کری'",
-                                               FormSearch->ESearch, QStringLiteral("کری"), *DM->QuerySearch);
-    printTarget("  three letters: key release -> grid rows (median)", threeLetters, "ms", 50);
-    benchSearchKey("group edit: 'دوست'", FormSearch->EditSearchCode, QStringLiteral("دوست"), *DM->ADOQuery2);
+                   *DM->QuerySearch, OneLetterLimitMs);
+    benchSearchKey("three letters typed into the name edit: 'کری'", FormSearch->ESearch,
+                   QStringLiteral("کری"), *DM->QuerySearch, QuickLimitMs);
+    benchSearchKey("a telephone number typed into the name edit: '0912 3'", FormSearch->ESearch,
+                   QStringLiteral("0912 3"), *DM->QuerySearch, QuickLimitMs);
+    benchSearchAction(
+        "the button listing every contact by name", [] {}, [] { FormSearch->BitBtn3->click(); },
+        *DM->QuerySearch, QuickLimitMs);
+    benchSearchAction(
+        "the button listing every contact by row", [] {}, [] { FormSearch->BitBtn4->click(); },
+        *DM->QuerySearch, QuickLimitMs);
+    benchSearchKey("group edit: 'دوست'", FormSearch->EditSearchCode, QStringLiteral("دوست"), *DM->ADOQuery2,
+                   QuickLimitMs);
+    benchKeyAfterChange(FormSearch->ESearch, *contacts);
     DestroyProgramObjects();
     return 0;
 }
@@ -601,6 +698,8 @@ int main(int argc, char** argv)
         return searchChild(argc, argv);
 
     QCoreApplication application(argc, argv);
+    if (argc > 1)
+        ContactCount = std::max(1, std::atoi(argv[1]));
     const QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder: %s\n", qPrintable(folder.errorString()));

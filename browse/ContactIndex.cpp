@@ -106,6 +106,21 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
     sqlite3_close(db);
     if (contacts) {
         const Snapshot& rows = contacts->byName;
+        QByteArray spare;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const bool named = !rows.isNull(row, contacts->nameColumn);
+            contacts->hasName.push_back(named);
+            contacts->foldedNames.push_back(
+                named ? PersianText::folded(cellText(rows, row, contacts->nameColumn, spare))
+                      : std::string());
+            std::string digits;
+            for (const int column : contacts->numberColumns) {
+                if (!rows.isNull(row, column))
+                    digits += PersianText::digitsOf(cellText(rows, row, column, spare));
+                digits += ' ';
+            }
+            contacts->numberDigits.push_back(std::move(digits));
+        }
         contacts->byRow.resize(size_t(rows.rowCount()));
         std::iota(contacts->byRow.begin(), contacts->byRow.end(), 0);
         std::sort(contacts->byRow.begin(), contacts->byRow.end(),
@@ -165,19 +180,22 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
     }
 
     // name like '%typed%', and for a typed number: or digits(number) like '%digits%'.
-    const QByteArray pattern = (QLatin1Char('%') + recognized->typedName + QLatin1Char('%')).toUtf8();
+    const QString& typed = recognized->typedName;
+    const bool plainText = !typed.contains(QLatin1Char('%')) && !typed.contains(QLatin1Char('_')) &&
+                           !typed.contains(QLatin1Char(' '));
+    const QByteArray pattern = (QLatin1Char('%') + typed + QLatin1Char('%')).toUtf8();
     const PersianText::Pattern name(std::string_view(pattern.constData(), size_t(pattern.size())));
+    const QByteArray typedUtf8 = typed.toUtf8();
+    const std::string foldedTyped =
+        PersianText::folded(std::string_view(typedUtf8.constData(), size_t(typedUtf8.size())));
     const std::string number = recognized->typedNumber.toStdString();
     QByteArray spare;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        bool found = !rows.isNull(row, contacts.nameColumn) &&
-                     name.matches(cellText(rows, row, contacts.nameColumn, spare));
-        for (size_t i = 0; !found && !number.empty() && i < contacts.numberColumns.size(); ++i) {
-            const int column = contacts.numberColumns[i];
-            found =
-                !rows.isNull(row, column) &&
-                PersianText::digitsOf(cellText(rows, row, column, spare)).find(number) != std::string::npos;
-        }
+        bool found = contacts.hasName[size_t(row)] &&
+                     (plainText ? contacts.foldedNames[size_t(row)].find(foldedTyped) != std::string::npos
+                                : name.matches(cellText(rows, row, contacts.nameColumn, spare)));
+        if (!found && !number.empty())
+            found = contacts.numberDigits[size_t(row)].find(number) != std::string::npos;
         if (found)
             listed.push_back(row);
     }

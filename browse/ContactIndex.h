@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,11 @@ private:
         std::vector<int> byRow; // positions in byName, in ascending Row
         int nameColumn = -1;
         std::vector<int> numberColumns;
+        // For each row: its name as the search compares it (empty for none), and the
+        // digits of its four numbers, each run ended by a blank.
+        std::vector<std::string> foldedNames;
+        std::vector<bool> hasName;
+        std::vector<std::string> numberDigits;
     };
 
     FileState fileState() const;

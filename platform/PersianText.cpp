@@ -259,6 +259,35 @@ char32_t fold(char32_t c)
     return QChar::toCaseFolded(c);
 }
 
+std::string folded(std::string_view text)
+{
+    auto s = reinterpret_cast<const unsigned char*>(text.data());
+    const auto end = s + text.size();
+    std::string result;
+    result.reserve(text.size());
+    while (s < end) {
+        const char32_t c = significant(decode(s, end));
+        if (c == Ignorable || c == Joiner)
+            continue;
+        if (c < 0x80) {
+            result += char(c);
+        } else if (c < 0x800) {
+            result += char(0xC0 | (c >> 6));
+            result += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            result += char(0xE0 | (c >> 12));
+            result += char(0x80 | ((c >> 6) & 0x3F));
+            result += char(0x80 | (c & 0x3F));
+        } else {
+            result += char(0xF0 | (c >> 18));
+            result += char(0x80 | ((c >> 12) & 0x3F));
+            result += char(0x80 | ((c >> 6) & 0x3F));
+            result += char(0x80 | (c & 0x3F));
+        }
+    }
+    return result;
+}
+
 std::string digitsOf(std::string_view text)
 {
     auto s = reinterpret_cast<const unsigned char*>(text.data());

@@ -38,6 +38,11 @@ private:
     std::u32string m_symbols;
 };
 
+// The text as LIKE compares it, in UTF-8: folded, without the characters that
+// count for nothing and without non-joiners. A pattern without wildcards and
+// blanks matches a text exactly when its folded form stands in the text's.
+std::string folded(std::string_view text);
+
 // The digits of a telephone number as 0 to 9, without its separators: what the
 // SQL function digits(text) gives.
 std::string digitsOf(std::string_view text);
