@@ -487,8 +487,8 @@ void benchInMemoryScan(ContactIndex& contacts)
     std::printf("  %-56s %10d\n", "  rows", rows);
 }
 
-// The first key after another program changed the file: the statement runs on the
-// file while the contacts are read again in the background.
+// The first key after another program changed the file: the key returns at once,
+// and its result shows once the contacts are read again in the background.
 void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
 {
     sqlite3* other = nullptr;
@@ -511,14 +511,18 @@ void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         start = std::chrono::steady_clock::now();
         contacts.waitForReading();
+        QCoreApplication::processEvents();
+        FormSearch->DBGrid1->viewport()->repaint();
         readings.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!DM->QuerySearch->Active())
+            std::printf("  the result was not shown after the reading\n");
     }
     sqlite3_close(other);
     std::printf("  one letter, the first key after another program's change (5 changes)\n");
     std::printf("  %-56s %10.1f ms %10.1f ms\n", "  key release -> first screen painted",
                 summarize(keys).median, worst(keys));
-    std::printf("  %-56s %10.1f ms %10.1f ms\n", "  reading every contact again, in the background",
+    std::printf("  %-56s %10.1f ms %10.1f ms\n", "  then until the result is shown (read in the background)",
                 summarize(readings).median, worst(readings));
     printTarget("  longest key release", worst(keys), "ms", 100);
 }

@@ -154,8 +154,14 @@ void ContactIndex::finishReading(std::shared_ptr<Contacts> contacts, FileState s
     m_reading = false;
     m_contacts = std::move(contacts);
     m_contactsState = state;
+    emit contactsRead();
     // Changed again while it was read: read once more.
     prepare();
+}
+
+bool ContactIndex::answers(const QStringList& statement)
+{
+    return SearchStatements::recognize(statement).has_value();
 }
 
 std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
@@ -181,19 +187,37 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
 
     // name like '%typed%', and for a typed number: or digits(number) like '%digits%'.
     const QString& typed = recognized->typedName;
-    const bool plainText = !typed.contains(QLatin1Char('%')) && !typed.contains(QLatin1Char('_')) &&
-                           !typed.contains(QLatin1Char(' '));
+    const bool wildcards = typed.contains(QLatin1Char('%')) || typed.contains(QLatin1Char('_'));
     const QByteArray pattern = (QLatin1Char('%') + typed + QLatin1Char('%')).toUtf8();
     const PersianText::Pattern name(std::string_view(pattern.constData(), size_t(pattern.size())));
+    // Without wildcards, each blank-free piece of the typed text stands whole in the
+    // folded name of a contact it finds; only a typed blank needs the full comparison.
     const QByteArray typedUtf8 = typed.toUtf8();
     const std::string foldedTyped =
         PersianText::folded(std::string_view(typedUtf8.constData(), size_t(typedUtf8.size())));
+    std::vector<std::string> pieces;
+    for (const QString& piece :
+         QString::fromStdString(foldedTyped).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        pieces.push_back(piece.toStdString());
+    const bool blanks = foldedTyped.find(' ') != std::string::npos;
+    auto nameMatches = [&](int row, QByteArray& spare) {
+        if (!contacts.hasName[size_t(row)])
+            return false;
+        if (wildcards)
+            return name.matches(cellText(rows, row, contacts.nameColumn, spare));
+        const std::string& foldedName = contacts.foldedNames[size_t(row)];
+        if (!blanks)
+            return foldedName.find(foldedTyped) != std::string::npos;
+        for (const std::string& piece : pieces) {
+            if (foldedName.find(piece) == std::string::npos)
+                return false;
+        }
+        return name.matches(cellText(rows, row, contacts.nameColumn, spare));
+    };
     const std::string number = recognized->typedNumber.toStdString();
     QByteArray spare;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        bool found = contacts.hasName[size_t(row)] &&
-                     (plainText ? contacts.foldedNames[size_t(row)].find(foldedTyped) != std::string::npos
-                                : name.matches(cellText(rows, row, contacts.nameColumn, spare)));
+        bool found = nameMatches(row, spare);
         if (!found && !number.empty())
             found = contacts.numberDigits[size_t(row)].find(number) != std::string::npos;
         if (found)

@@ -31,12 +31,18 @@ public:
     // The rows of a name-search or show-all statement; nothing for any other,
     // or while the contacts are being read again.
     std::optional<Snapshot> answer(const QStringList& statement);
+    // The statement is one that the contacts in memory answer once they are read.
+    static bool answers(const QStringList& statement);
     // Starts reading the contacts when the file changed since the last reading.
     void prepare();
     // Waits for a reading in progress, and any it started, to end.
     void waitForReading();
     // The contacts are read and the file has not changed since.
     bool holdsCurrentContacts() const;
+
+signals:
+    // A reading of the contacts has ended.
+    void contactsRead();
 
 private:
     // What tells one state of the file from another, as the program's connection sees it.

@@ -102,6 +102,7 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     // Each key runs the name search again: the rows come from every contact kept in
     // Persian order, as long as the data module lives.
     m_contacts = new ContactIndex(DM->ADOConnection, DM);
+    connect(m_contacts, &ContactIndex::contactsRead, this, &TFormSearch::contactsRead);
     DM->QuerySearch->setAnswerer(
         [contacts = m_contacts](const QStringList& statement) { return contacts->answer(statement); });
 
@@ -239,7 +240,7 @@ void TFormSearch::ESearchKeyUp()
     SearchStatementFirstLine = statement.first();
     for (const QString& line : statement)
         contacts->SQL.Add(line);
-    contacts->Open();
+    openNameResult();
 }
 
 void TFormSearch::EditSearchCodeKeyUp()
@@ -274,7 +275,28 @@ void TFormSearch::showAllContacts(const QStringList& lines)
         contacts->SQL.Add(line);
     // The list asked for is the one to see, also when the grid showed the group-search result.
     showNameResult();
-    contacts->Open();
+    openNameResult();
+}
+
+void TFormSearch::openNameResult()
+{
+    // Right after a change to the file the contacts are being read again: the result
+    // opens as soon as they are, so that no key waits for the file to be sorted; a
+    // newer key's statement takes the place of this one meanwhile.
+    m_nameResultPending =
+        !m_contacts->holdsCurrentContacts() && m_contacts->answers(DM->QuerySearch->SQL.lines());
+    if (m_nameResultPending)
+        m_contacts->prepare();
+    else
+        DM->QuerySearch->Open();
+}
+
+void TFormSearch::contactsRead()
+{
+    if (m_nameResultPending && m_contacts->holdsCurrentContacts()) {
+        m_nameResultPending = false;
+        DM->QuerySearch->Open();
+    }
 }
 
 void TFormSearch::showNameResult()

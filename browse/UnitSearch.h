@@ -60,6 +60,9 @@ private:
     void showGroupResult();
     void bindDisplay(DataSource* source);
     void showAllContacts(const QStringList& lines);
+    // Opens the name-search result for the statement just set.
+    void openNameResult();
+    void contactsRead();
     // The list the grid shows: the name-search or the group-search result.
     bool showsGroupResult() const;
     Dataset& shownContacts() const;
@@ -68,6 +71,7 @@ private:
 
     QList<DBText*> m_detailTexts;
     ContactIndex* m_contacts;
+    bool m_nameResultPending = false;
 };
 
 extern TFormSearch* FormSearch;

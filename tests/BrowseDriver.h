@@ -1,8 +1,10 @@
 #pragma once
 
 #include "BidiText.h"
+#include "ContactIndex.h"
 #include "DBGrid.h"
 #include "EntryWindowDriver.h"
+#include "UnitDM.h"
 #include "UnitMain.h"
 #include "UnitReport.h"
 #include "UnitSearch.h"
@@ -20,6 +22,15 @@
 // their grids and the envelope show.
 namespace BrowseDriver {
 
+// Right after a change to the file, the search window lists a key's result once
+// it has read the contacts again, in the background: waits until it has.
+inline void waitForSearchResult()
+{
+    if (auto* contacts = DM->findChild<ContactIndex*>())
+        contacts->waitForReading();
+    QCoreApplication::processEvents();
+}
+
 // The main window's search command, the search window then active.
 inline void openSearchWindow()
 {
@@ -27,6 +38,7 @@ inline void openSearchWindow()
     FormMain->Label5Click();
     QApplication::setActiveWindow(FormSearch);
     QVERIFY(QTest::qWaitForWindowActive(FormSearch));
+    waitForSearchResult();
 }
 
 // Runs interaction inside the display by group, opened by the main window's command;
@@ -57,6 +69,7 @@ inline void typeKeyByKey(QWidget* edit, const QString& text)
             QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
         }
     }
+    waitForSearchResult();
 }
 
 // The texts of one column of a grid as shown, top row first, without the invisible marks
