@@ -48,7 +48,8 @@ constexpr int Repetitions = 7;
 constexpr int StartupRepetitions = 5;
 const char* const StartupChildOption = "--startup-child";
 const char* const SearchChildOption = "--search-child";
-constexpr int KeyReleases = 50;
+// Fewer at a million contacts, where the raw engine takes seconds a key.
+int KeyReleases = 50;
 // Key release to the first screen of the new rows: one letter at 100 000 contacts
 // (300 ms at 1 000 000), and three letters, the group search and the show-all buttons.
 double OneLetterLimitMs = 30;
@@ -221,9 +222,10 @@ void printHeader()
         "(e) The search window, in a child process with the whole program on the offscreen platform:\n"
         "    from sending a key release to the search edit (or clicking a button) until the grid has\n"
         "    painted its first screen of the new rows; the letter itself is typed by a key press just\n"
-        "    before, untimed. %d releases each, taking turns with the raw engine stepping the statement\n"
-        "    the window ran; median and worst. Beside them, the filter of the contacts kept in memory\n"
-        "    alone, and the first key after another program changed the file.\n",
+        "    before, untimed. %d releases each (10 at a million contacts), taking turns with the raw\n"
+        "    engine stepping the statement the window ran; median and worst. Beside them, the filter\n"
+        "    of the contacts kept in memory alone, and the first key after another program changed\n"
+        "    the file.\n",
         Repetitions, StartupRepetitions, KeyReleases);
     double load[3];
     if (getloadavg(load, 3) == 3)
@@ -542,8 +544,10 @@ int searchChild(int& argc, char** argv)
 
     auto* contacts = DM->findChild<ContactIndex*>();
     contacts->waitForReading();
-    if (DM->TableSabt->RecordCount() >= 1000000)
+    if (DM->TableSabt->RecordCount() >= 1000000) {
         OneLetterLimitMs = 300;
+        KeyReleases = 10;
+    }
     std::printf("  %-56s %13s %13s\n", "", "median", "worst");
     benchInMemoryScan(*contacts);
     benchSearchKey("one letter typed into the name edit: 'ا'", FormSearch->ESearch, QStringLiteral("ا"),
