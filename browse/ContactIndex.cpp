@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numeric>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +28,38 @@ std::string_view cellText(const Snapshot& rows, int row, int column, QByteArray&
         return text;
     spare = rows.text(row, column).toUtf8();
     return std::string_view(spare.constData(), size_t(spare.size()));
+}
+
+// The steps SQLite takes for a statement.
+QStringList queryPlan(sqlite3* db, const QString& statement)
+{
+    QStringList steps;
+    sqlite3_stmt* plan = nullptr;
+    if (sqlite3_prepare_v2(db, (QStringLiteral("EXPLAIN QUERY PLAN ") + statement).toUtf8().constData(), -1,
+                           &plan, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    }
+    sqlite3_finalize(plan);
+    return steps;
+}
+
+// Reads every row of statement into rows, without row identities.
+bool readAll(sqlite3* db, const QString& statement, Snapshot& rows, int& nameColumn)
+{
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &read, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(read);
+        return false;
+    }
+    rows = Snapshot(sqlite3_column_count(read));
+    // The group's name: the second column, Grp.Name.
+    nameColumn = 1;
+    int rc;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW)
+        rows.appendFromStatement(read, 0, 0);
+    sqlite3_finalize(read);
+    return rc == SQLITE_DONE;
 }
 
 } // namespace
@@ -103,6 +136,16 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
             contacts.reset();
     }
     sqlite3_finalize(statement);
+    if (contacts) {
+        // The group search lists its rows in the order SQLite's steps give them: they
+        // are answered from memory only while the whole list is read with the same steps.
+        const QString everyMember = SearchStatements::everyGroupMember().join(QStringLiteral("\r\n"));
+        const QString oneSearch =
+            SearchStatements::byGroupName(QStringLiteral("x")).join(QStringLiteral("\r\n"));
+        contacts->answersGroupSearch =
+            queryPlan(db, everyMember) == queryPlan(db, oneSearch) &&
+            readAll(db, everyMember, contacts->groupMembers, contacts->groupNameColumn);
+    }
     sqlite3_close(db);
     if (contacts) {
         const Snapshot& rows = contacts->byName;
@@ -159,6 +202,36 @@ void ContactIndex::finishReading(std::shared_ptr<Contacts> contacts, FileState s
     prepare();
 }
 
+std::optional<Snapshot> ContactIndex::groupSearchAnswer(const Contacts& contacts, const QString& typed)
+{
+    if (!contacts.answersGroupSearch)
+        return std::nullopt;
+    // grp.name like '%typed%': a few groups' names, each compared once.
+    const Snapshot& members = contacts.groupMembers;
+    const QByteArray pattern = (QLatin1Char('%') + typed + QLatin1Char('%')).toUtf8();
+    const PersianText::Pattern groupName(std::string_view(pattern.constData(), size_t(pattern.size())));
+    std::unordered_map<std::string_view, bool> matched;
+    std::vector<int> listed;
+    QByteArray spare;
+    for (int row = 0; row < members.rowCount(); ++row) {
+        if (members.isNull(row, contacts.groupNameColumn))
+            continue;
+        const std::string_view name = members.utf8(row, contacts.groupNameColumn);
+        bool found;
+        if (name.empty()) {
+            found = groupName.matches(cellText(members, row, contacts.groupNameColumn, spare));
+        } else {
+            auto known = matched.find(name);
+            if (known == matched.end())
+                known = matched.emplace(name, groupName.matches(name)).first;
+            found = known->second;
+        }
+        if (found)
+            listed.push_back(row);
+    }
+    return Snapshot::subset(members, listed);
+}
+
 bool ContactIndex::answers(const QStringList& statement)
 {
     return SearchStatements::recognize(statement).has_value();
@@ -178,6 +251,8 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
     using Kind = SearchStatements::Recognized::Kind;
     if (recognized->kind == Kind::AllByRow)
         return Snapshot::subset(rows, contacts.byRow);
+    if (recognized->kind == Kind::ByGroupName)
+        return groupSearchAnswer(contacts, recognized->typedName);
     std::vector<int> listed;
     if (recognized->kind == Kind::AllByName) {
         listed.resize(size_t(rows.rowCount()));

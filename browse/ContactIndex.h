@@ -13,8 +13,8 @@
 
 class Connection;
 
-// Every contact in Persian order, kept in memory so that the name search and the
-// show-all buttons answer a key at once: it lists the rows their statement would
+// Every contact in Persian order, kept in memory so that the name search, the
+// group search and the show-all buttons answer a key at once: it lists the rows their statement would
 // give by filtering the whole list, instead of sorting the file's rows anew for
 // every key. The list is read on a thread of its own, with a connection of its
 // own, whenever the file has changed since the last reading, by this program or
@@ -63,9 +63,15 @@ private:
         std::vector<std::string> foldedNames;
         std::vector<bool> hasName;
         std::vector<std::string> numberDigits;
+        // Every contact of every group with its group's name, as the group search lists
+        // them; answered only while SQLite runs the group search as it runs this.
+        Snapshot groupMembers;
+        int groupNameColumn = -1;
+        bool answersGroupSearch = false;
     };
 
     FileState fileState() const;
+    static std::optional<Snapshot> groupSearchAnswer(const Contacts& contacts, const QString& typed);
     static std::shared_ptr<Contacts> read(const QString& path);
     void finishReading(std::shared_ptr<Contacts> contacts, FileState state);
 

@@ -76,20 +76,37 @@ QStringList SearchStatements::asContacts(const QStringList& groupSearch)
     return QStringList{ContactColumns} + groupSearch.mid(1);
 }
 
+QStringList SearchStatements::everyGroupMember()
+{
+    return {GroupSearchSelect, GroupSearchFrom, GroupSearchOrder};
+}
+
+namespace {
+
+// The text typed into a pattern line head + text + PatternTail, its quotes undoubled.
+std::optional<QString> typedIn(const QString& line, const QString& head)
+{
+    if (!line.startsWith(head) || !line.endsWith(PatternTail))
+        return std::nullopt;
+    QString typed = line.mid(head.size(), line.size() - head.size() - PatternTail.size());
+    return typed.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+} // namespace
+
 std::optional<SearchStatements::Recognized> SearchStatements::recognize(const QStringList& statement)
 {
+    using Kind = Recognized::Kind;
     if (statement == allByName())
-        return Recognized{Recognized::Kind::AllByName, {}, {}};
+        return Recognized{Kind::AllByName, {}, {}};
     if (statement == allByRow())
-        return Recognized{Recognized::Kind::AllByRow, {}, {}};
-    const QString& first = statement.value(0);
-    if (!first.startsWith(NameSearchHead) || !first.endsWith(PatternTail))
-        return std::nullopt;
-    QString typed =
-        first.mid(NameSearchHead.size(), first.size() - NameSearchHead.size() - PatternTail.size());
-    typed.replace(QStringLiteral("''"), QStringLiteral("'"));
-    // Only what byName would build for that text is the name search.
-    if (byName(typed) != statement)
-        return std::nullopt;
-    return Recognized{Recognized::Kind::ByName, typed, typedNumberDigits(typed)};
+        return Recognized{Kind::AllByRow, {}, {}};
+    // Only what byName or byGroupName would build for the text is that search.
+    if (const std::optional<QString> typed = typedIn(statement.value(0), NameSearchHead);
+        typed && byName(*typed) == statement)
+        return Recognized{Kind::ByName, *typed, typedNumberDigits(*typed)};
+    if (const std::optional<QString> typed = typedIn(statement.value(2), GroupSearchHead);
+        typed && byGroupName(*typed) == statement)
+        return Recognized{Kind::ByGroupName, *typed, {}};
+    return std::nullopt;
 }

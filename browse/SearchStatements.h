@@ -31,15 +31,20 @@ struct Recognized
     {
         ByName,
         AllByName,
-        AllByRow
+        AllByRow,
+        ByGroupName
     };
     Kind kind;
-    // For ByName: the text typed, and its digits when it is a telephone number.
+    // For ByName and ByGroupName: the text typed; for ByName its digits when it is a
+    // telephone number.
     QString typedName;
     QString typedNumber;
 };
-// What the lines are, when they are exactly what byName, allByName or allByRow
-// give; nothing for any other statement.
+// Every contact of every group with its group's name, in the group search's order:
+// what the group search lists before its pattern.
+QStringList everyGroupMember();
+// What the lines are, when they are exactly what byName, byGroupName, allByName
+// or allByRow give; nothing for any other statement.
 std::optional<Recognized> recognize(const QStringList& statement);
 
 } // namespace SearchStatements

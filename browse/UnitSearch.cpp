@@ -103,8 +103,11 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     // Persian order, as long as the data module lives.
     m_contacts = new ContactIndex(DM->ADOConnection, DM);
     connect(m_contacts, &ContactIndex::contactsRead, this, &TFormSearch::contactsRead);
-    DM->QuerySearch->setAnswerer(
-        [contacts = m_contacts](const QStringList& statement) { return contacts->answer(statement); });
+    const auto answer = [contacts = m_contacts](const QStringList& statement) {
+        return contacts->answer(statement);
+    };
+    DM->QuerySearch->setAnswerer(answer);
+    DM->ADOQuery2->setAnswerer(answer);
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);

@@ -133,7 +133,7 @@ void Dataset::Open()
     bindFields();
 
     Snapshot snapshot(int(m_columns.size()));
-    std::optional<Snapshot> answered = withRowId ? answeredRows() : std::nullopt;
+    std::optional<Snapshot> answered = answeredRows();
     if (answered && answered->columnCount() == snapshot.columnCount()) {
         snapshot = std::move(*answered);
     } else {

@@ -134,15 +134,19 @@ private:
         return rows;
     }
 
+    // The rows SQLite gives for the statement the shown list ran, with its columns.
     QStringList rawRowsOfTheWindowsStatement() const
     {
-        QStringList columns;
-        for (const auto& field : DM->QuerySearch->Fields())
-            columns << field->FieldName();
-        return rawRows(
-            m_program->store().path(),
-            QStringLiteral("SELECT %1 FROM (%2)")
-                .arg(columns.join(QLatin1Char(',')), DM->QuerySearch->SQL.lines().join(QLatin1Char('\n'))));
+        const auto* shown = static_cast<const QueryDataset*>(FormSearch->DBGrid1->dataSource()->DataSet());
+        QStringList statement = shown->SQL.lines();
+        if (shown == DM->QuerySearch) {
+            QStringList columns;
+            for (const auto& field : shown->Fields())
+                columns << field->FieldName();
+            statement = QStringList{QStringLiteral("SELECT %1 FROM (").arg(columns.join(QLatin1Char(',')))} +
+                        statement + QStringList{QStringLiteral(")")};
+        }
+        return rawRows(m_program->store().path(), statement.join(QLatin1Char('\n')));
     }
 
 private slots:
@@ -250,6 +254,39 @@ private slots:
         FormSearch->EditSearchCode->setFocus();
         typeKeyByKey(FormSearch->EditSearchCode, QStringLiteral("دوس"));
         QCOMPARE(listedNames(), persianOrder);
+    }
+
+    void groupSearchListsWhatSqliteLists_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("two groups under one code, and look-alikes") << QStringLiteral("دوست") << 8;
+        QTest::newRow("one group") << QStringLiteral("همکار") << 3;
+        QTest::newRow("the heh forms in a group's name") << QStringLiteral("خانواده") << 1;
+        QTest::newRow("every group") << QString() << 12;
+        QTest::newRow("none") << QStringLiteral("xyz") << 0;
+    }
+
+    void groupSearchListsWhatSqliteLists()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, listed);
+        start([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("همکاران"));
+            store.addGroup(2, QStringLiteral("دوستان قدیمی"));
+            store.addGroup(2, QStringLiteral("دوستان تازه")); // another program gave a code twice
+            store.addGroup(3, QStringLiteral("خانوادۀ من"));
+            for (int code : {1, 2, 3, 2, 1, 2, 2}) // the same name in several groups
+                store.addContact(code, QStringLiteral("فاطمه"), {QString::number(code)});
+            store.addContact(1, QStringLiteral("علی"));
+            store.addContact(9, QStringLiteral("بی‌گروه"));
+        });
+        FormSearch->EditSearchCode->setFocus();
+        typeKeyByKey(FormSearch->EditSearchCode, typed);
+        if (typed.isEmpty())
+            QTest::keyClick(FormSearch->EditSearchCode, Qt::Key_Backspace);
+        QCOMPARE(listedRows().size(), listed);
+        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
     }
 
     void aChangeByAnotherProgramShowsAtTheNextKey()
