@@ -177,7 +177,8 @@ void ContactIndex::prepare()
     if (m_reading || !m_connection.isOpen())
         return;
     const FileState state = fileState();
-    if (m_contacts && state == m_contactsState)
+    // Read already, or a reading of this very state failed: the statements run on the file.
+    if (state == m_contactsState)
         return;
     if (m_reader.joinable())
         m_reader.join();
@@ -199,7 +200,8 @@ void ContactIndex::finishReading(std::shared_ptr<Contacts> contacts, FileState s
     m_contactsState = state;
     emit contactsRead();
     // Changed again while it was read: read once more.
-    prepare();
+    if (m_contacts)
+        prepare();
 }
 
 std::optional<Snapshot> ContactIndex::groupSearchAnswer(const Contacts& contacts, const QString& typed)

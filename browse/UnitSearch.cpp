@@ -296,7 +296,9 @@ void TFormSearch::openNameResult()
 
 void TFormSearch::contactsRead()
 {
-    if (m_nameResultPending && m_contacts->holdsCurrentContacts()) {
+    // Answered from the contacts just read or, should the file have changed again or
+    // the reading failed, by the statement itself.
+    if (m_nameResultPending) {
         m_nameResultPending = false;
         DM->QuerySearch->Open();
     }
