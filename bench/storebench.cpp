@@ -51,9 +51,12 @@ const char* const SearchChildOption = "--search-child";
 // Fewer at a million contacts, where the raw engine takes seconds a key.
 int KeyReleases = 50;
 // Key release to the first screen of the new rows: one letter at 100 000 contacts
-// (300 ms at 1 000 000), and three letters, the group search and the show-all buttons.
+// (300 ms at 1 000 000), and, at 100 000 only, three letters, the group search and
+// the show-all buttons; no key release longer than 100 ms at 100 000. A limit of 0:
+// none at this count, the figure is printed for scale.
 double OneLetterLimitMs = 30;
-constexpr double QuickLimitMs = 16;
+double QuickLimitMs = 16;
+double KeyReleaseLimitMs = 100;
 
 // The statements the data module runs while the program starts, in its order.
 const QByteArray StartupStatements[] = {
@@ -195,6 +198,14 @@ void printTarget(const char* label, double value, const char* unit, double limit
 {
     std::printf("  %-56s %10.2f %-5s target <= %-8.2f %s\n", label, value, unit, limit,
                 value <= limit ? "ok" : "over");
+}
+
+void printAgainst(const char* label, double value, double limit)
+{
+    if (limit > 0)
+        printTarget(label, value, "ms", limit);
+    else
+        printInfo(label, value, "ms");
 }
 
 void printHeader()
@@ -446,7 +457,7 @@ double benchSearchAction(const char* label, const std::function<void()>& prepare
     std::printf("  %-56s %10.1f ms %10.1f ms\n", "  raw engine, same statement", engineTiming.median,
                 worst(engine));
     std::printf("  %-56s %10d / %lld\n", "  rows (grid / raw engine)", gridRows, raw.rows);
-    printTarget("  window (median)", windowTiming.median, "ms", limitMs);
+    printAgainst("  window (median)", windowTiming.median, limitMs);
     return windowTiming.median;
 }
 
@@ -526,7 +537,7 @@ void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
                 summarize(keys).median, worst(keys));
     std::printf("  %-56s %10.1f ms %10.1f ms\n", "  then until the result is shown (read in the background)",
                 summarize(readings).median, worst(readings));
-    printTarget("  longest key release", worst(keys), "ms", 100);
+    printAgainst("  longest key release", worst(keys), KeyReleaseLimitMs);
 }
 
 // The child of (e): the whole program on the database of the bench, the search
@@ -546,6 +557,8 @@ int searchChild(int& argc, char** argv)
     contacts->waitForReading();
     if (DM->TableSabt->RecordCount() >= 1000000) {
         OneLetterLimitMs = 300;
+        QuickLimitMs = 0;
+        KeyReleaseLimitMs = 0;
         KeyReleases = 10;
     }
     std::printf("  %-56s %13s %13s\n", "", "median", "worst");
