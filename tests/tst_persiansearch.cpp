@@ -11,7 +11,6 @@
 
 #include <QtTest>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace BrowseDriver;
 using EntryWindowDriver::BoxWatcher;
@@ -58,29 +57,6 @@ void fillStore(TestDatabase& store)
     store.addContact(1, QStringLiteral("کاوه"), {"", "(۰۲۱) ۶۶۵۵-۴۴۳۳", "", ""});
     // Look-alikes: the same name twice, told apart by their numbers only.
     store.addContact(1, QStringLiteral("فاطمه"), {"555"});
-}
-
-// The rows of a statement run by SQLite on a connection of its own, with nothing
-// of the program but its text rules; each row's columns joined with '|'.
-QStringList rawRows(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    PersianText::install(db);
-    QStringList rows;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList columns;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                columns << QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-            rows << columns.join(QLatin1Char('|'));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
 }
 
 } // namespace
@@ -146,7 +122,21 @@ private:
             statement = QStringList{QStringLiteral("SELECT %1 FROM (").arg(columns.join(QLatin1Char(',')))} +
                         statement + QStringList{QStringLiteral(")")};
         }
-        return rawRows(m_program->store().path(), statement.join(QLatin1Char('\n')));
+        // SQLite on the test's own connection, with nothing of the program but its text rules.
+        TestDatabase& store = m_program->store();
+        PersianText::install(store.handle());
+        return store.rows(statement.join(QLatin1Char('\n')));
+    }
+
+    // The names a typed text lists, and the rows SQLite gives for the window's statement.
+    void typedNameListsExactly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        start(fillStore);
+        searchName(typed);
+        QCOMPARE(listedNames(), listed);
+        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
     }
 
 private slots:
@@ -194,15 +184,7 @@ private slots:
             << QStringLiteral("فاطم_") << names("فاطمه,فاطمه,فاطمة");
     }
 
-    void findsWhatAReaderCountsAsTheSameText()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, listed);
-        start(fillStore);
-        searchName(typed);
-        QCOMPARE(listedNames(), listed);
-        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
-    }
+    void findsWhatAReaderCountsAsTheSameText() { typedNameListsExactly(); }
 
     void aTypedNumberAlsoFindsItsContacts_data()
     {
@@ -219,15 +201,7 @@ private slots:
         QTest::newRow("separators alone find every name with them") << QStringLiteral("-") << QStringList();
     }
 
-    void aTypedNumberAlsoFindsItsContacts()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QStringList, listed);
-        start(fillStore);
-        searchName(typed);
-        QCOMPARE(listedNames(), listed);
-        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
-    }
+    void aTypedNumberAlsoFindsItsContacts() { typedNameListsExactly(); }
 
     void persianOrderAlsoInAFileWithoutCollations()
     {
