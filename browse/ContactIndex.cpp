@@ -137,6 +137,12 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
     }
     sqlite3_finalize(statement);
     if (contacts) {
+        // Contacts sharing a name come in the order of SQLite's steps: a search is
+        // answered only while SQLite takes the same steps for it as for the whole list.
+        const QString everyContact = SearchStatements::allByName().join(QStringLiteral("\r\n"));
+        contacts->answersNameSearch =
+            queryPlan(db, everyContact) ==
+            queryPlan(db, SearchStatements::byName(QStringLiteral("1")).join(QStringLiteral("\r\n")));
         // The group search lists its rows in the order SQLite's steps give them: they
         // are answered from memory only while the whole list is read with the same steps.
         const QString everyMember = SearchStatements::everyGroupMember().join(QStringLiteral("\r\n"));
@@ -256,6 +262,8 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
     if (recognized->kind == Kind::ByGroupName)
         return groupSearchAnswer(contacts, recognized->typedName);
     std::vector<int> listed;
+    if (recognized->kind == Kind::ByName && !contacts.answersNameSearch)
+        return std::nullopt;
     if (recognized->kind == Kind::AllByName) {
         listed.resize(size_t(rows.rowCount()));
         std::iota(listed.begin(), listed.end(), 0);

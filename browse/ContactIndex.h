@@ -63,6 +63,7 @@ private:
         std::vector<std::string> foldedNames;
         std::vector<bool> hasName;
         std::vector<std::string> numberDigits;
+        bool answersNameSearch = false;
         // Every contact of every group with its group's name, as the group search lists
         // them; answered only while SQLite runs the group search as it runs this.
         Snapshot groupMembers;
