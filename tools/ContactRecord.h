@@ -27,12 +27,35 @@ struct ContactRecord
     QString groupName;
     QHash<QString, QString> texts; // by column name; a missing column is empty
 
+    // What the file held for the contact beyond the columns above, in the order
+    // read: a second mobile, a pager, an e-mail address, a note. The import puts
+    // a telephone number into a free number column and the organisation into a
+    // free Factory; the rest is reported as dropped, kind by kind.
+    struct Extra
+    {
+        enum class Kind
+        {
+            Telephone,    // a number for which the column of its kind was taken
+            Organisation, // ORG, Company, Organization
+            Other         // anything else: e-mail, note, web page, birthday, photo...
+        };
+        Kind kind;
+        QString label; // what the file called it: "TEL;TYPE=PAGER", "E-mail Address", "NOTE"
+        QString value;
+    };
+    QList<Extra> extras;
+
     QString text(const QString& column) const { return texts.value(column); }
 };
 
-// The records of a file and every problem found in it, each as "line N: reason".
+// The records of a file and every problem found in it, each as "line N: reason",
+// and what the reader noticed on the way.
 struct ParsedContacts
 {
     QList<ContactRecord> records;
     QStringList problems;
+    // The text encoding found, for the summary: "UTF-8", "UTF-16LE", "windows-1256".
+    QString encoding;
+    // Properties or columns skipped as a whole, each with how often: "X-ABUID" 3.
+    QHash<QString, int> skipped;
 };
