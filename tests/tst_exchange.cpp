@@ -1,3 +1,4 @@
+#include "Connection.h"
 #include "ContactExchange.h"
 #include "DatabaseError.h"
 #include "TestDatabase.h"
@@ -50,7 +51,10 @@ private slots:
     void roundTrip();
     void vcardLinesAreFoldedWithinUtf8();
     void spreadsheetCsvImports();
-    void groupsFoundByCodeThenNameThenCreated();
+    void groupsFoundByNameAndCodeOrCreated();
+    void duplicatesAreSkipped();
+    void extrasArePlacedOrReported();
+    void emptyFilesImportNothing();
     void malformedFilesAddNothing_data();
     void malformedFilesAddNothing();
 };
@@ -67,22 +71,23 @@ void ExchangeTest::roundTrip()
 {
     QFETCH(int, format);
     TestDatabase source;
-    source.addGroup(1, QStringLiteral("دوستان"));
-    source.addGroup(2, QStringLiteral("همکاران; \"کار\", \\ اداره"));
-    source.addGroup(3, QStringLiteral("كاركنان ي ك")); // Arabic kaf and yeh
+    // Codes neither from 1 nor in the order the contacts name them.
+    source.addGroup(7, QStringLiteral("دوستان"));
+    source.addGroup(3, QStringLiteral("همکاران; \"کار\", \\ اداره"));
+    source.addGroup(5, QStringLiteral("كاركنان ي ك")); // Arabic kaf and yeh
     const QString longText = QStringLiteral("خیابان آزادی، کوچه ۱۲ ").repeated(20);
     const QList<QStringList> contacts{
-        {QStringLiteral("1"), QStringLiteral("علی رضایی"), QStringLiteral("۰۲۱۸۸۷۷۶۶۵۵")},
-        {QStringLiteral("2"), QString()}, // every text empty
-        {QStringLiteral("2"), QStringLiteral("\"Quoted\", with; semicolons\\and,commas"),
+        {QStringLiteral("5"), QStringLiteral("علی رضایی"), QStringLiteral("۰۲۱۸۸۷۷۶۶۵۵")},
+        {QStringLiteral("3"), QString()}, // every text empty
+        {QStringLiteral("3"), QStringLiteral("\"Quoted\", with; semicolons\\and,commas"),
          QStringLiteral("1,2;3"), QStringLiteral("a\\,b"), QStringLiteral("\\n not a break"), QString(),
          QStringLiteral("تهران")},
-        {QStringLiteral("3"), QStringLiteral("مريم كريمي"), QString(), QString(), QString(),
+        {QStringLiteral("7"), QStringLiteral("مريم كريمي"), QString(), QString(), QString(),
          QStringLiteral("٠٩١٢٣٤٥٦٧٨٩"), QStringLiteral("شهر\nدوم"),
          QStringLiteral("کارخانه 😀👨‍👩‍👧"), QStringLiteral("۰۲۱"),
          QStringLiteral("12345-67890"), longText, QStringLiteral("line one\nline two"),
          QStringLiteral(" leading and trailing ")},
-        {QStringLiteral("1"), QStringLiteral("😀").repeated(40), QString(), QString(), QString(), QString(),
+        {QStringLiteral("5"), QStringLiteral("😀").repeated(40), QString(), QString(), QString(), QString(),
          QString(), QString(), QString(), QString(), QString(), QStringLiteral("only Ad2"), QString()},
     };
     for (const QStringList& contact : contacts)
@@ -96,13 +101,25 @@ void ExchangeTest::roundTrip()
     TestDatabase target;
     const ContactExchange::Summary summary = ContactExchange::importFile(target.path(), file, exchangeFormat);
     QCOMPARE(summary.contactsAdded, int(contacts.size()) + 1);
-    QCOMPARE(summary.groupsCreated, 3);
+    // The same groups under the same codes, and the contact without a group filed under one.
+    QCOMPARE(summary.groupsCreated, 4);
+    QCOMPARE(summary.filedUnderFallback, 1);
+    source.exec(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (8, 'بدون گروه')"));
+    source.exec(QStringLiteral("UPDATE Phone SET Code = 8 WHERE Code IS NULL"));
     QCOMPARE(contactsOf(target), contactsOf(source));
     QCOMPARE(target.rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY Code")),
              source.rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY Code")));
 
-    // Into the same database again: the groups exist, so none is made twice.
-    QCOMPARE(ContactExchange::importFile(target.path(), file, exchangeFormat).groupsCreated, 0);
+    // Into the same database again: every contact is there already, and no group is made twice.
+    const ContactExchange::Summary again = ContactExchange::importFile(target.path(), file, exchangeFormat);
+    QCOMPARE(again.groupsCreated, 0);
+    QCOMPARE(again.contactsAdded, 0);
+    QCOMPARE(again.duplicatesSkipped, int(contacts.size()) + 1);
+    QCOMPARE(contactsOf(target).size(), contacts.size() + 1);
+    ContactImportOptions duplicates;
+    duplicates.allowDuplicates = true;
+    QCOMPARE(ContactExchange::importFile(target.path(), file, exchangeFormat, duplicates).contactsAdded,
+             int(contacts.size()) + 1);
     QCOMPARE(contactsOf(target).size(), 2 * (contacts.size() + 1));
 }
 
@@ -143,27 +160,116 @@ void ExchangeTest::spreadsheetCsvImports()
     const ContactExchange::Summary summary =
         ContactExchange::importFile(db.path(), file, ContactExchange::Format::Csv);
     QCOMPARE(summary.contactsAdded, 3);
-    QCOMPARE(summary.groupsCreated, 1);
+    QCOMPARE(summary.groupsCreated, 2);
+    // Mina's row names the group "other": code 7 is another group's, so "other" is made.
     QCOMPARE(db.rows(QStringLiteral("SELECT Code, Name, Mobil, Ad1, Home FROM Phone ORDER BY Row")),
              (QStringList{QStringLiteral("7|Smith, \"Jo\"|0912|first\r\nsecond|"), QStringLiteral("8|رضا|||"),
-                          QStringLiteral("7|Mina|||")}));
+                          QStringLiteral("9|Mina|||")}));
 }
 
-void ExchangeTest::groupsFoundByCodeThenNameThenCreated()
+// A contact goes to the group its card names, never to another group that happens to
+// have the card's code; a new group keeps the card's code when that is free.
+void ExchangeTest::groupsFoundByNameAndCodeOrCreated()
 {
     TestDatabase db;
     db.addGroup(4, QStringLiteral("الف"));
     db.addGroup(9, QStringLiteral("ب"));
     const QString file = db.folder() + QStringLiteral("/groups.vcf");
-    writeFile(file, "BEGIN:VCARD\nFN:by code\nCATEGORIES:ب\nX-PHONEBOOK-GROUP-CODE:4\nEND:VCARD\n"
-                    "BEGIN:VCARD\nFN:by name\nCATEGORIES:ب\nX-PHONEBOOK-GROUP-CODE:55\nEND:VCARD\n"
-                    "BEGIN:VCARD\nFN:new\nCATEGORIES:پ\nEND:VCARD\n"
-                    "BEGIN:VCARD\nFN:new again\nCATEGORIES:پ\nEND:VCARD\n"
-                    "BEGIN:VCARD\nFN:no group\nEND:VCARD\n");
-    QCOMPARE(ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard).groupsCreated, 1);
+    writeFile(file,
+              "BEGIN:VCARD\nFN:both\nCATEGORIES:الف\nX-PHONEBOOK-GROUP-CODE:4\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:by name\nCATEGORIES:ب\nX-PHONEBOOK-GROUP-CODE:55\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:another group's code\nCATEGORIES:ب\nX-PHONEBOOK-GROUP-CODE:4\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:code only\nX-PHONEBOOK-GROUP-CODE:4\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:new\nCATEGORIES:پ\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:new again\nCATEGORIES:پ\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:new, its code free\nCATEGORIES:ت\nX-PHONEBOOK-GROUP-CODE:20\nEND:VCARD\n"
+              "BEGIN:VCARD\nFN:no group\nEND:VCARD\n");
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard);
+    QCOMPARE(summary.groupsCreated, 3);
+    QCOMPARE(summary.filedUnderFallback, 1);
     QCOMPARE(db.rows(QStringLiteral("SELECT Name, Code FROM Phone ORDER BY Row")),
-             (QStringList{QStringLiteral("by code|4"), QStringLiteral("by name|9"), QStringLiteral("new|10"),
-                          QStringLiteral("new again|10"), QStringLiteral("no group|")}));
+             (QStringList{QStringLiteral("both|4"), QStringLiteral("by name|9"),
+                          QStringLiteral("another group's code|9"), QStringLiteral("code only|4"),
+                          QStringLiteral("new|10"), QStringLiteral("new again|10"),
+                          QStringLiteral("new, its code free|20"), QStringLiteral("no group|21")}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT Code, Name FROM Grp WHERE Code >= 10 ORDER BY Code")),
+             (QStringList{QStringLiteral("10|پ"), QStringLiteral("20|ت"), QStringLiteral("21|بدون گروه")}));
+
+    // Told a group for contacts without one: that group, found by name or made.
+    writeFile(file, "BEGIN:VCARD\nFN:still no group\nEND:VCARD\n");
+    ContactImportOptions options;
+    options.fallbackGroup = QStringLiteral("ب");
+    QCOMPARE(
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard, options).groupsCreated,
+        0);
+    QCOMPARE(db.rows(QStringLiteral("SELECT Code FROM Phone WHERE Name = 'still no group'")),
+             QStringList{QStringLiteral("9")});
+}
+
+// A duplicate has the name and the numbers of a stored contact, whatever digits
+// the numbers were typed in; it is skipped and counted.
+void ExchangeTest::duplicatesAreSkipped()
+{
+    TestDatabase db;
+    db.addGroup(1, QStringLiteral("دوستان"));
+    db.addContact(1, QStringLiteral("علی"),
+                  {QStringLiteral("۰۲۱-۸۸۷۷"), QString(), QString(), QStringLiteral("٠٩١٢ ١٢٣")});
+    const QString file = db.folder() + QStringLiteral("/again.vcf");
+    writeFile(file, "BEGIN:VCARD\nFN:علی\nTEL;TYPE=HOME:02188 77\nTEL;TYPE=CELL:0912123\nCATEGORIES:دوستان\n"
+                    "END:VCARD\n"
+                    "BEGIN:VCARD\nFN:علی\nTEL;TYPE=CELL:0912 999\nCATEGORIES:دوستان\nEND:VCARD\n"
+                    "BEGIN:VCARD\nFN:علی\nTEL;TYPE=CELL:0912 999\nCATEGORIES:دوستان\nEND:VCARD\n");
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard);
+    QCOMPARE(summary.contactsAdded, 1);
+    QCOMPARE(summary.duplicatesSkipped, 2);
+    QVERIFY(summary.lines().join(u'\n').contains(QStringLiteral("2 contacts skipped")));
+}
+
+// Values without a column of their own go into an empty one where they fit;
+// the rest is counted as dropped, kind by kind.
+void ExchangeTest::extrasArePlacedOrReported()
+{
+    TestDatabase db;
+    using Kind = ContactRecord::Extra::Kind;
+    ContactRecord full;
+    full.groupName = QStringLiteral("دوستان");
+    full.texts = {{QStringLiteral("Name"), QStringLiteral("سارا")},
+                  {QStringLiteral("Mobil"), QStringLiteral("0912")},
+                  {QStringLiteral("Home"), QStringLiteral("021")}};
+    full.extras = {{Kind::Telephone, QStringLiteral("TEL;TYPE=CELL"), QStringLiteral("0935")},
+                   {Kind::Telephone, QStringLiteral("TEL;TYPE=PAGER"), QStringLiteral("0999")},
+                   {Kind::Telephone, QStringLiteral("TEL;TYPE=OTHER"), QStringLiteral("0888")},
+                   {Kind::Organisation, QStringLiteral("ORG"), QStringLiteral("شرکت نمونه")},
+                   {Kind::Other, QStringLiteral("EMAIL"), QStringLiteral("sara@example.org")}};
+    ContactRecord busy = full;
+    busy.texts.insert(QStringLiteral("Factory"), QStringLiteral("کارخانه"));
+    busy.texts.insert(QStringLiteral("Name"), QStringLiteral("مینا"));
+    Connection connection;
+    connection.open(db.path());
+    const ContactExchange::Summary summary = ContactExchange::store(connection, {full, busy});
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT Name, Home, Company, Fax, Mobil, Factory FROM Phone ORDER BY Row")),
+        (QStringList{QStringLiteral("سارا|021|0935|0999|0912|شرکت نمونه"),
+                     QStringLiteral("مینا|021|0935|0999|0912|کارخانه")}));
+    QCOMPARE(summary.placed.value(QStringLiteral("TEL;TYPE=CELL -> Company")), 2);
+    QCOMPARE(summary.placed.value(QStringLiteral("TEL;TYPE=PAGER -> Fax")), 2);
+    QCOMPARE(summary.placed.value(QStringLiteral("ORG -> Factory")), 1);
+    QCOMPARE(summary.dropped, (QMap<QString, int>{{QStringLiteral("TEL;TYPE=OTHER"), 2},
+                                                  {QStringLiteral("EMAIL"), 2},
+                                                  {QStringLiteral("ORG"), 1}}));
+}
+
+void ExchangeTest::emptyFilesImportNothing()
+{
+    TestDatabase db;
+    const QString file = db.folder() + QStringLiteral("/empty.vcf");
+    writeFile(file, QByteArray());
+    QVERIFY(!importFailure(db, file, ContactExchange::Format::VCard).isEmpty());
+    writeFile(file, "Name,Mobil\r\n");
+    QVERIFY(!importFailure(db, file, ContactExchange::Format::Csv).isEmpty());
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
 }
 
 void ExchangeTest::malformedFilesAddNothing_data()

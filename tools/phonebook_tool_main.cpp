@@ -80,10 +80,21 @@ int exportTo(ContactExchange::Format format, const QStringList& arguments)
 
 int importFrom(ContactExchange::Format format, const QStringList& arguments)
 {
-    const ContactExchange::Summary summary = ContactExchange::importFile(arguments[0], arguments[1], format);
-    print(QStringLiteral("%1 contacts added, %2 groups created.")
-              .arg(summary.contactsAdded)
-              .arg(summary.groupsCreated));
+    QCommandLineParser parser;
+    const QCommandLineOption groupOption(QStringLiteral("group"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption duplicatesOption(QStringLiteral("allow-duplicates"));
+    parser.addOptions({groupOption, duplicatesOption});
+    if (!parser.parse(QStringList{QStringLiteral("import")} + arguments))
+        return failWith(parser.errorText());
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2)
+        return failWith(QStringLiteral("an import takes DB and the file to import; see --help."));
+    ContactImportOptions options;
+    options.fallbackGroup = parser.value(groupOption).trimmed();
+    if (parser.isSet(groupOption) && options.fallbackGroup.isEmpty())
+        return failWith(QStringLiteral("--group needs the name of a group."));
+    options.allowDuplicates = parser.isSet(duplicatesOption);
+    print(ContactExchange::importFile(files[0], files[1], format, options).lines().join(u'\n'));
     return 0;
 }
 
@@ -219,13 +230,16 @@ const QList<Subcommand>& subcommands()
                         "صفحه‌گسترده"),
          QStringLiteral("Writes every contact to a new CSV file for spreadsheets."),
          [](const QStringList& a) { return exportTo(Format::Csv, a); }},
-        {QStringLiteral("import-vcard"), QStringLiteral("DB IN.vcf"),
+        {QStringLiteral("import-vcard"), QStringLiteral("DB IN.vcf [--group NAME] [--allow-duplicates]"),
          QStringLiteral("آوردن نشانی‌های پرونده vCard؛ همه یا هیچ"),
-         QStringLiteral("Adds the contacts of a vCard file; all of them, or none when any is rejected."),
+         QStringLiteral("Adds the contacts of a vCard file; all of them, or none when any is rejected. A "
+                        "contact whose file names no group goes to NAME (default «بدون گروه»); one with "
+                        "the name and numbers of a stored contact is skipped unless --allow-duplicates."),
          [](const QStringList& a) { return importFrom(Format::VCard, a); }},
-        {QStringLiteral("import-csv"), QStringLiteral("DB IN.csv"),
+        {QStringLiteral("import-csv"), QStringLiteral("DB IN.csv [--group NAME] [--allow-duplicates]"),
          QStringLiteral("آوردن نشانی‌های پرونده CSV؛ همه یا هیچ"),
-         QStringLiteral("Adds the contacts of a CSV file; all of them, or none when any row is rejected."),
+         QStringLiteral("Adds the contacts of a CSV file; all of them, or none when any row is rejected. "
+                        "Groups and duplicates as for import-vcard."),
          [](const QStringList& a) { return importFrom(Format::Csv, a); }},
         {QStringLiteral("import-mdb"), QStringLiteral("SOURCE.mdb FOLDER"),
          QStringLiteral("ساخت dbphone.mdb تازه از پرونده برنامه قدیمی"),
@@ -278,7 +292,8 @@ int runSubcommand(const Subcommand& subcommand, const QStringList& arguments)
         return 0;
     }
     // These read options of their own.
-    if (subcommand.name == u"create" || subcommand.name == u"print")
+    if (subcommand.name == u"create" || subcommand.name == u"print" ||
+        subcommand.name.startsWith(u"import-v") || subcommand.name == u"import-csv")
         return subcommand.run(arguments);
     const qsizetype wanted = subcommand.arguments.split(u' ').size();
     if (arguments.size() != wanted ||
