@@ -97,6 +97,9 @@ void DatabaseToolsTest::backupWhileAnotherConnectionWrites()
     QCOMPARE(reader.rows(QStringLiteral("SELECT count(*) FROM copy.Phone WHERE Name LIKE 'before %'")),
              QStringList{QStringLiteral("2000")});
     QVERIFY_THROWS_EXCEPTION(DatabaseError, DatabaseBackup::run(db.path(), copy));
+    // The copy was made under a name of its own and renamed into place: nothing else is left.
+    QCOMPARE(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("copy.mdb"), QStringLiteral("dbphone.mdb")}));
 }
 
 void DatabaseToolsTest::commandExitStatus_data()

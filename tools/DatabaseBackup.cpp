@@ -2,11 +2,11 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
-#include "NewFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <memory>
 #include <sqlite3.h>
 
@@ -44,18 +44,30 @@ void DatabaseBackup::run(const QString& database, const QString& target)
 {
     Connection source;
     source.open(database);
-    NewFile::claim(target);
     try {
-        sqlite3* raw = nullptr;
-        const int rc =
-            sqlite3_open_v2(QFile::encodeName(target).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        const Handle copyHandle(raw, &sqlite3_close);
-        if (rc != SQLITE_OK)
-            throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
-                                    : QString::fromUtf8(sqlite3_errstr(rc)));
-        copy(source.handle(), copyHandle.get());
+        if (QFileInfo::exists(target))
+            throw DatabaseError(QStringLiteral("a file of that name is there already"));
+        // Written under a name of its own beside the target and renamed into place once
+        // complete: a backup cut short leaves no file in the way of the next one.
+        QTemporaryFile partial(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".backup-XXXXXX")));
+        if (!partial.open())
+            throw DatabaseError(partial.errorString());
+        partial.close();
+        {
+            sqlite3* raw = nullptr;
+            const int rc = sqlite3_open_v2(QFile::encodeName(partial.fileName()).constData(), &raw,
+                                           SQLITE_OPEN_READWRITE, nullptr);
+            const Handle copyHandle(raw, &sqlite3_close);
+            if (rc != SQLITE_OK)
+                throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
+                                        : QString::fromUtf8(sqlite3_errstr(rc)));
+            copy(source.handle(), copyHandle.get());
+        }
+        // Renaming never replaces a file that appeared meanwhile.
+        if (!QFile::rename(partial.fileName(), target))
+            throw DatabaseError(QStringLiteral("a file of that name is there already"));
+        partial.setAutoRemove(false);
     } catch (const DatabaseError& error) {
-        QFile::remove(target);
         throw DatabaseError(
             QStringLiteral("Cannot back up %1 to %2: %3")
                 .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(target), error.text()));
