@@ -35,6 +35,23 @@ void DatabaseToolsTest::checkFindsProblems_data()
                                                     "sql = 'CREATE INDEX GrpCode ON Grp (Name)' WHERE name = "
                                                     "'GrpCode'")
                                   << false << QStringLiteral("Integrity: ");
+    // Bytes flipped inside a record: the file is sound, the names are not.
+    QTest::newRow("text that is no UTF-8")
+        << QStringLiteral("UPDATE Phone SET Fax = CAST(X'D8FF41' AS TEXT) "
+                          "WHERE Name = 'second'")
+        << false << QStringLiteral("Phone Row 2: Fax is not valid UTF-8 text.");
+    QTest::newRow("a code that is no number")
+        << QStringLiteral("UPDATE Phone SET Code = 'x' WHERE Name = 'first'") << false
+        << QStringLiteral("Phone Row 1: Code is not a whole number.");
+    QTest::newRow("codes declared as text")
+        << QStringLiteral("DROP TABLE Grp; CREATE TABLE Grp (Code TEXT, Name TEXT)") << false
+        << QStringLiteral("Grp.Code is not declared as an integer.");
+    QTest::newRow("Row no key") << QStringLiteral(
+                                       "DROP TABLE Phone; CREATE TABLE Phone (Code INTEGER, Name, Home, "
+                                       "Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, Ad2, Ad3, "
+                                       "Row TEXT)")
+                                << false
+                                << QStringLiteral("Phone.Row is not the table's INTEGER PRIMARY KEY.");
 }
 
 void DatabaseToolsTest::checkFindsProblems()
@@ -45,6 +62,8 @@ void DatabaseToolsTest::checkFindsProblems()
     TestDatabase db;
     db.addGroup(1, QStringLiteral("b"));
     db.addGroup(2, QStringLiteral("a"));
+    db.addContact(1, QStringLiteral("first"));
+    db.addContact(2, QStringLiteral("second"), {QStringLiteral("021")});
     if (!damage.isEmpty())
         db.exec(damage);
     const DatabaseCheck::Report report = DatabaseCheck::run(db.path());

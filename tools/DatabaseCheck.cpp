@@ -1,5 +1,6 @@
 #include "DatabaseCheck.h"
 
+#include "ContactRecord.h"
 #include "DatabaseError.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <memory>
 #include <sqlite3.h>
 
@@ -20,7 +22,11 @@ Handle openReadOnly(const QString& path)
         throw DatabaseError(
             QStringLiteral("there is no database file %1.").arg(QDir::toNativeSeparators(path)));
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // A program killed in the middle of a write leaves its rollback journal: opened for
+    // writing, SQLite rolls the interrupted write back, as the program does at start.
+    const bool journalLeft = QFileInfo::exists(path + QStringLiteral("-journal"));
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                   journalLeft ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
     Handle db(raw, &sqlite3_close);
     if (rc != SQLITE_OK)
         throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
@@ -37,24 +43,102 @@ QStringList columnsOf(sqlite3* db, const QString& table)
     return names;
 }
 
-void checkTable(sqlite3* db, const QString& table, const QStringList& expected, DatabaseCheck::Report& report)
+bool checkTable(sqlite3* db, const QString& table, const QStringList& expected, DatabaseCheck::Report& report)
 {
     const QStringList found = columnsOf(db, table);
     if (found.isEmpty()) {
         report.healthy = false;
         report.lines << QStringLiteral("Table %1: missing.").arg(table);
-        return;
+        return false;
     }
     Statement count(db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
     count.step();
     if (found == expected) {
         report.lines
             << QStringLiteral("Table %1: columns as expected, %2 rows.").arg(table).arg(count.text(0));
-        return;
+        return true;
     }
     report.healthy = false;
     report.lines << QStringLiteral("Table %1: columns are %2; expected %3.")
                         .arg(table, found.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+    return false;
+}
+
+// A bad row is named by its Row; past this many, the rest are counted.
+constexpr int ListedRowsAtMost = 20;
+
+bool validUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// What the program relies on beyond the column names: Row the integer key, Code
+// whole numbers, every text valid UTF-8; each bad row named by its Row.
+void checkValues(sqlite3* db, DatabaseCheck::Report& report)
+{
+    QStringList problems;
+    auto declared = [db](const QString& table, const QString& column, int* primaryKey) {
+        Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (info.step()) {
+            if (info.text(1).compare(column, Qt::CaseInsensitive) == 0) {
+                if (primaryKey)
+                    *primaryKey = info.value(5).toInt();
+                return info.text(2).toUpper();
+            }
+        }
+        return QString();
+    };
+    int rowKey = 0;
+    if (declared(QStringLiteral("Phone"), QStringLiteral("Row"), &rowKey) != u"INTEGER" || rowKey != 1)
+        problems << QStringLiteral("Phone.Row is not the table's INTEGER PRIMARY KEY.");
+    for (const QString& table : {QStringLiteral("Phone"), QStringLiteral("Grp")}) {
+        if (!declared(table, QStringLiteral("Code"), nullptr).contains(u"INT"))
+            problems << QStringLiteral("%1.Code is not declared as an integer.").arg(table);
+    }
+
+    QStringList rows;
+    int badRows = 0;
+    auto badRow = [&](const QString& what) {
+        if (++badRows <= ListedRowsAtMost)
+            rows << what;
+    };
+    Statement codes(
+        db, QStringLiteral("SELECT Row FROM Phone WHERE Code IS NOT NULL AND typeof(Code) <> 'integer'"));
+    while (codes.step())
+        badRow(QStringLiteral("Phone Row %1: Code is not a whole number.").arg(codes.text(0)));
+    Statement groupCodes(
+        db, QStringLiteral("SELECT rowid FROM Grp WHERE Code IS NOT NULL AND typeof(Code) <> 'integer'"));
+    while (groupCodes.step())
+        badRow(QStringLiteral("Grp row %1: Code is not a whole number.").arg(groupCodes.text(0)));
+
+    const QStringList texts = ContactRecord::textColumns();
+    Statement phoneTexts(db,
+                         QStringLiteral("SELECT Row, %1 FROM Phone").arg(texts.join(QStringLiteral(", "))));
+    while (phoneTexts.step()) {
+        for (int i = 0; i < texts.size(); ++i) {
+            if (!validUtf8(phoneTexts.bytes(i + 1)))
+                badRow(QStringLiteral("Phone Row %1: %2 is not valid UTF-8 text.")
+                           .arg(phoneTexts.text(0), texts[i]));
+        }
+    }
+    Statement groupNames(db, QStringLiteral("SELECT rowid, Name FROM Grp"));
+    while (groupNames.step()) {
+        if (!validUtf8(groupNames.bytes(1)))
+            badRow(QStringLiteral("Grp row %1: Name is not valid UTF-8 text.").arg(groupNames.text(0)));
+    }
+    if (badRows > ListedRowsAtMost)
+        rows << QStringLiteral("… and %1 more bad rows.").arg(badRows - ListedRowsAtMost);
+
+    problems += rows;
+    if (problems.isEmpty()) {
+        report.lines << QStringLiteral("Values: Row, Code and texts as expected.");
+        return;
+    }
+    report.healthy = false;
+    for (const QString& problem : problems)
+        report.lines << QStringLiteral("Values: %1").arg(problem);
 }
 
 } // namespace
@@ -75,8 +159,12 @@ DatabaseCheck::Report DatabaseCheck::run(const QString& database)
         else
             for (const QString& finding : findings)
                 report.lines << QStringLiteral("Integrity: %1").arg(finding);
-        checkTable(db.get(), QStringLiteral("Phone"), Schema::phoneColumns(), report);
-        checkTable(db.get(), QStringLiteral("Grp"), Schema::groupColumns(), report);
+        const bool phoneAsExpected =
+            checkTable(db.get(), QStringLiteral("Phone"), Schema::phoneColumns(), report);
+        const bool groupsAsExpected =
+            checkTable(db.get(), QStringLiteral("Grp"), Schema::groupColumns(), report);
+        if (phoneAsExpected && groupsAsExpected)
+            checkValues(db.get(), report);
     } catch (const DatabaseError& error) {
         report.healthy = false;
         report.lines << QStringLiteral("Cannot be read: %1").arg(error.text());

@@ -80,3 +80,9 @@ QVariant Statement::value(int column) const
                                  sqlite3_column_bytes(m_statement, column));
     }
 }
+
+QByteArray Statement::bytes(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -27,6 +28,8 @@ public:
     // Text as QString, whole numbers as qint64, reals as double, null as QVariant().
     QVariant value(int column) const;
     QString text(int column) const { return value(column).toString(); }
+    // The column's bytes as stored, unconverted.
+    QByteArray bytes(int column) const;
 
 private:
     [[noreturn]] void fail() const;
