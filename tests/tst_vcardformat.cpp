@@ -362,7 +362,7 @@ void VCardFormatTest::dialableNumbers()
                  QStringLiteral("Home"), typed, QStringLiteral("Company"), typed, QStringLiteral("Fax"),
                  typed, QStringLiteral("Mobil"), typed});
     const QByteArray file = VCardFormat::write({record});
-    for (const QString type : {QStringLiteral("HOME"), QStringLiteral("WORK"), QStringLiteral("FAX")}) {
+    for (const QString& type : {QStringLiteral("HOME"), QStringLiteral("WORK"), QStringLiteral("FAX")}) {
         QVERIFY2(file.contains((QStringLiteral("\r\nTEL;TYPE=%1:%2\r\n").arg(type, dialled)).toUtf8()), file);
         QCOMPARE(file.contains((QStringLiteral("\r\nX-PHONEBOOK-TYPED-%1:%2\r\n").arg(type, typed)).toUtf8()),
                  dialled != typed);
