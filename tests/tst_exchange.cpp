@@ -54,6 +54,7 @@ private slots:
     void groupsFoundByNameAndCodeOrCreated();
     void duplicatesAreSkipped();
     void extrasArePlacedOrReported();
+    void phoneExportArrivesWhole();
     void emptyFilesImportNothing();
     void malformedFilesAddNothing_data();
     void malformedFilesAddNothing();
@@ -259,6 +260,33 @@ void ExchangeTest::extrasArePlacedOrReported()
     QCOMPARE(summary.dropped, (QMap<QString, int>{{QStringLiteral("TEL;TYPE=OTHER"), 2},
                                                   {QStringLiteral("EMAIL"), 2},
                                                   {QStringLiteral("ORG"), 1}}));
+}
+
+// A phone's export through the whole import: decoded, every number kept in a free
+// column, the rest reported, the contact filed under a group.
+void ExchangeTest::phoneExportArrivesWhole()
+{
+    TestDatabase db;
+    const QString file = db.folder() + QStringLiteral("/android.vcf");
+    // "علی رضایی" in quoted-printable UTF-8, with a soft line break.
+    writeFile(
+        file,
+        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D8=B1=D8=B6=D8=A7=DB=8C=DB=8C;=D8=B9=D9=84=DB=8C;;;\r\n"
+        "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D8=B9=D9=84=DB=8C =D8=B1=D8=B6=D8=A7=\r\n"
+        "=DB=8C=DB=8C\r\n"
+        "TEL;CELL:0912 123 4567\r\nTEL;CELL:0935 000 1122\r\nTEL;HOME:021-88776655\r\n"
+        "EMAIL;HOME:ali@example.org\r\nEND:VCARD\r\n");
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard);
+    QCOMPARE(summary.contactsAdded, 1);
+    QCOMPARE(db.rows(QStringLiteral("SELECT g.Name, p.Name, p.Mobil, p.Company, p.Home FROM Phone p "
+                                    "JOIN Grp g ON g.Code = p.Code")),
+             QStringList{QStringLiteral("بدون گروه|علی رضایی|0912 123 4567|0935 000 1122|021-88776655")});
+    const QString lines = summary.lines().join(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral(" -> Company: 1")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("Dropped EMAIL")), qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("filed under «بدون گروه»")), qPrintable(lines));
 }
 
 void ExchangeTest::emptyFilesImportNothing()
