@@ -1,5 +1,6 @@
 #include "UnitMain.h"
 #include "Look.h"
+#include "ToolsMenu.h"
 
 #include "BitBtn.h"
 #include "DataSource.h"
@@ -88,6 +89,8 @@ TFormMain::TFormMain(QWidget* parent) : Form(parent)
     N7 = makeCommand(N3, N7Caption, Qt::Key_F7, &TFormMain::Label5Click);
     N8 = makeCommand(N3, N8Caption, Qt::Key_F8, &TFormMain::Label6Click);
     N9 = makeCommand(N4, N9Caption, Qt::Key_F10, &TFormMain::N9Click);
+    // After the described menus: contacts in and out, and backups.
+    Tools = new ToolsMenu(MainMenu1, this);
     const int menuHeight = MainMenu1->sizeHint().height();
     MainMenu1->setGeometry(0, 0, ClientWidth, menuHeight);
 

@@ -2,6 +2,7 @@
 
 #include "Form.h"
 
+class ToolsMenu;
 class QAction;
 class QFrame;
 class QLabel;
@@ -30,6 +31,7 @@ public:
     QAction* N7;
     QAction* N8;
     QAction* N9;
+    ToolsMenu* Tools;
     // The client area below the menu; every position is relative to it.
     QWidget* Client;
     QLabel* Label1;

@@ -7,6 +7,8 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Conversions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Conversions.h
     ${CMAKE_CURRENT_LIST_DIR}/DeferredError.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileDialog.h
     ${CMAKE_CURRENT_LIST_DIR}/FontSubstitution.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FontSubstitution.h
     ${CMAKE_CURRENT_LIST_DIR}/Form.cpp

@@ -1,0 +1,119 @@
+#include "ToolsMenu.h"
+
+#include "ContactExchange.h"
+#include "DatabaseBackup.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "QueryDataset.h"
+#include "TableDataset.h"
+#include "UnitDM.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <sqlite3.h>
+
+namespace {
+
+const QString MenuCaption = QStringLiteral("ابزار");
+const QString ImportVCardCaption = QStringLiteral("آوردن نشانی‌ها از vCard…");
+const QString ImportCsvCaption = QStringLiteral("آوردن نشانی‌ها از CSV…");
+const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
+const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
+const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
+const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
+const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
+const QString BackupFilter = QStringLiteral("دفتر تلفن (*.mdb);;* (*)");
+const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته شد.");
+const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
+
+QString databasePath()
+{
+    return QString::fromUtf8(sqlite3_db_filename(DM->ADOConnection.handle(), "main"));
+}
+
+// After an import the windows show the file as it is now.
+void reopenShownDatasets()
+{
+    for (Dataset* dataset : std::initializer_list<Dataset*>{DM->TableSabt, DM->TableGroup, DM->QuerySearch,
+                                                            DM->QueryMaster, DM->ADOQuery2}) {
+        if (dataset->Active()) {
+            dataset->Close();
+            dataset->Open();
+        }
+    }
+}
+
+} // namespace
+
+ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_window(window)
+{
+    m_menu = menuBar->addMenu(MenuCaption);
+    m_menu->setObjectName(QStringLiteral("ToolsMenu"));
+    m_menu->addAction(ImportVCardCaption, this, &ToolsMenu::importVCard);
+    m_menu->addAction(ImportCsvCaption, this, &ToolsMenu::importCsv);
+    m_menu->addSeparator();
+    m_menu->addAction(ExportVCardCaption, this, &ToolsMenu::exportVCard);
+    m_menu->addAction(ExportCsvCaption, this, &ToolsMenu::exportCsv);
+    m_menu->addSeparator();
+    m_menu->addAction(BackupCaption, this, &ToolsMenu::backUp);
+}
+
+void ToolsMenu::importVCard()
+{
+    importFrom(int(ContactExchange::Format::VCard));
+}
+
+void ToolsMenu::importCsv()
+{
+    importFrom(int(ContactExchange::Format::Csv));
+}
+
+void ToolsMenu::exportVCard()
+{
+    exportTo(int(ContactExchange::Format::VCard));
+}
+
+void ToolsMenu::exportCsv()
+{
+    exportTo(int(ContactExchange::Format::Csv));
+}
+
+void ToolsMenu::importFrom(int format)
+{
+    const auto exchange = ContactExchange::Format(format);
+    const QString file = FileDialog::openFile(
+        m_window, exchange == ContactExchange::Format::VCard ? ImportVCardCaption : ImportCsvCaption,
+        exchange == ContactExchange::Format::VCard ? VCardFilter : CsvFilter);
+    if (file.isEmpty())
+        return;
+    const ContactExchange::Summary summary = ContactExchange::importFile(databasePath(), file, exchange);
+    reopenShownDatasets();
+    MessageBox::information(summary.lines().join(u'\n'));
+}
+
+void ToolsMenu::exportTo(int format)
+{
+    const auto exchange = ContactExchange::Format(format);
+    const bool vcard = exchange == ContactExchange::Format::VCard;
+    const QString file = FileDialog::saveFile(
+        m_window, vcard ? ExportVCardCaption : ExportCsvCaption, vcard ? VCardFilter : CsvFilter,
+        vcard ? QStringLiteral("contacts.vcf") : QStringLiteral("contacts.csv"));
+    if (file.isEmpty())
+        return;
+    const int count = ContactExchange::exportFile(databasePath(), file, exchange);
+    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
+                                             QDir::toNativeSeparators(file)));
+}
+
+void ToolsMenu::backUp()
+{
+    const QString file =
+        FileDialog::saveFile(m_window, BackupCaption, BackupFilter, QStringLiteral("dbphone-backup.mdb"));
+    if (file.isEmpty())
+        return;
+    DatabaseBackup::run(databasePath(), file);
+    MessageBox::information(BackedUpText.arg(QDir::toNativeSeparators(file)));
+}

@@ -1,0 +1,112 @@
+#include "Application.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "QueryDataset.h"
+#include "TableDataset.h"
+#include "TestProgram.h"
+#include "ToolsMenu.h"
+#include "UnitDM.h"
+#include "UnitMain.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+#include <memory>
+
+// The main window's menu «ابزار»: imports and exports through its file dialogs,
+// what was done in a message box, and the windows' datasets read again.
+class ToolsMenuTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestProgram> m_program;
+
+    // Picks the menu command with this caption, the file dialog answered with path
+    // and the closing message box with OK; returns that box's text.
+    static QString run(const QString& caption, const QString& path)
+    {
+        QAction* command = nullptr;
+        for (QAction* action : FormMain->Tools->menu()->actions()) {
+            if (action->text() == caption)
+                command = action;
+        }
+        if (!command)
+            return QStringLiteral("no command ") + caption;
+        FileDialog::setNextAnswer(path);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        const int boxes = MessageBox::shownCount();
+        command->trigger();
+        return MessageBox::shownCount() == boxes + 1 ? MessageBox::lastText() : QString();
+    }
+
+    QString fileNamed(const QString& name) const { return m_program->store().folder() + u'/' + name; }
+
+private slots:
+    void init()
+    {
+        m_program = std::make_unique<TestProgram>([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("دوستان"));
+            store.addContact(1, QStringLiteral("علی"),
+                             {QStringLiteral("021"), {}, {}, QStringLiteral("0912")});
+        });
+    }
+
+    void cleanup() { m_program.reset(); }
+
+    void menuComesAfterTheDescribedOnes()
+    {
+        const QList<QAction*> menus = FormMain->MainMenu1->actions();
+        QCOMPARE(menus.last()->text(), QStringLiteral("ابزار"));
+        QCOMPARE(menus.size(), 5);
+    }
+
+    void exportThenImportThroughTheMenu()
+    {
+        const QString exported =
+            run(QStringLiteral("بردن نشانی‌ها به vCard…"), fileNamed("out.vcf"));
+        QVERIFY2(exported.startsWith(QStringLiteral("۱ نشانی")), qPrintable(exported));
+        QVERIFY(QFile::exists(fileNamed("out.vcf")));
+
+        QFile card(fileNamed("new.vcf"));
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:مریم\r\nTEL;TYPE=CELL:0935\r\nCATEGORIES:همکاران\r\nEND:"
+                   "VCARD\r\n");
+        card.close();
+        const int before = DM->TableSabt->RecordCount();
+        const QString summary =
+            run(QStringLiteral("آوردن نشانی‌ها از vCard…"), fileNamed("new.vcf"));
+        QVERIFY2(summary.contains(QStringLiteral("1 contacts added, 1 groups created.")),
+                 qPrintable(summary));
+        // The windows' datasets see the new contact and its group at once.
+        QCOMPARE(DM->TableSabt->RecordCount(), before + 1);
+        QVERIFY(DM->TableGroup->Locate(QStringLiteral("Name"), {QStringLiteral("همکاران")}, 0));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name, Mobil FROM Phone ORDER BY Row")),
+                 (QStringList{QStringLiteral("علی|0912"), QStringLiteral("مریم|0935")}));
+    }
+
+    void givingUpTheDialogDoesNothing()
+    {
+        QCOMPARE(run(QStringLiteral("آوردن نشانی‌ها از CSV…"), QString()), QString());
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
+    }
+
+    void backupThroughTheMenu()
+    {
+        const QString done = run(QStringLiteral("پشتیبان‌گیری…"), fileNamed("copy.mdb"));
+        QVERIFY2(done.startsWith(QStringLiteral("پشتیبان در")), qPrintable(done));
+        TestDatabase reader;
+        reader.exec(QStringLiteral("ATTACH '%1' AS copy").arg(fileNamed("copy.mdb")));
+        QCOMPARE(reader.rows(QStringLiteral("SELECT Name FROM copy.Phone")),
+                 QStringList{QStringLiteral("علی")});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    ToolsMenuTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_toolsmenu.moc"
