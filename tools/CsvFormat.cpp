@@ -300,7 +300,10 @@ std::optional<QString> decoded(const QByteArray& bytes, ParsedContacts& result)
                  result.problems);
     if (result.problems.size() > problemsBefore)
         return std::nullopt;
-    return utf8 ? QString::fromUtf8(content) : QStringDecoder("windows-1256")(content);
+    if (utf8)
+        return QString::fromUtf8(content);
+    // The code page has no Persian yeh: Windows saves ی as its Arabic yeh.
+    return QString(QStringDecoder("windows-1256")(content)).replace(QChar(0x064A), QChar(0x06CC));
 }
 
 // The separator the header row uses most outside quotes: ',', ';' or a tab.
