@@ -324,8 +324,8 @@ void ExchangeTest::malformedFilesAddNothing_data()
         << QStringList{QStringLiteral("line 5:"), QStringLiteral("line 6:")};
     QTest::newRow("CSV unterminated quote")
         << csv << QByteArray("Name\ngood\n\"never closed\nmore\n") << QStringList{QStringLiteral("line 3:")};
-    QTest::newRow("CSV unknown column")
-        << csv << QByteArray("Name,Telefon\na,b\n") << QStringList{QStringLiteral("line 1:")};
+    QTest::newRow("CSV with no name or number column")
+        << csv << QByteArray("Telefon,Handy\na,b\n") << QStringList{QStringLiteral("line 1:")};
 }
 
 void ExchangeTest::malformedFilesAddNothing()

@@ -5,6 +5,7 @@
 #include "DatabaseError.h"
 #include "MdbImport.h"
 #include "ReportPrinting.h"
+#include "XlsxExport.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -73,6 +74,14 @@ int create(const QStringList& arguments)
 int exportTo(ContactExchange::Format format, const QStringList& arguments)
 {
     const int count = ContactExchange::exportFile(arguments[0], arguments[1], format);
+    print(
+        QStringLiteral("%1 contacts written to %2.").arg(count).arg(QDir::toNativeSeparators(arguments[1])));
+    return 0;
+}
+
+int exportXlsx(const QStringList& arguments)
+{
+    const int count = XlsxExport::write(arguments[0], arguments[1]);
     print(
         QStringLiteral("%1 contacts written to %2.").arg(count).arg(QDir::toNativeSeparators(arguments[1])));
     return 0;
@@ -230,6 +239,12 @@ const QList<Subcommand>& subcommands()
                         "صفحه‌گسترده"),
          QStringLiteral("Writes every contact to a new CSV file for spreadsheets."),
          [](const QStringList& a) { return exportTo(Format::Csv, a); }},
+        {QStringLiteral("export-xlsx"), QStringLiteral("DB OUT.xlsx"),
+         QStringLiteral("بیرون بردن همه نشانی‌ها به پرونده اکسل (xlsx)؛ "
+                        "همه خانه‌ها متن، با صفر آغاز شماره‌ها"),
+         QStringLiteral("Writes every contact to a new Excel workbook, right to left; every cell is text, so "
+                        "numbers keep their leading zeros."),
+         exportXlsx},
         {QStringLiteral("import-vcard"), QStringLiteral("DB IN.vcf [--group NAME] [--allow-duplicates]"),
          QStringLiteral("آوردن نشانی‌های پرونده vCard؛ همه یا هیچ"),
          QStringLiteral("Adds the contacts of a vCard file; all of them, or none when any is rejected. A "
