@@ -7,6 +7,7 @@
 #include "QueryDataset.h"
 #include "TableDataset.h"
 #include "UnitDM.h"
+#include "XlsxExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,9 +23,12 @@ const QString ImportVCardCaption = QStringLiteral("آوردن نشانی‌ها 
 const QString ImportCsvCaption = QStringLiteral("آوردن نشانی‌ها از CSV…");
 const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
 const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
+const QString ExportXlsxCaption =
+    QStringLiteral("بردن نشانی‌ها به صفحه‌گسترده (xlsx)…");
 const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
 const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
+const QString XlsxFilter = QStringLiteral("Excel (*.xlsx);;* (*)");
 const QString BackupFilter = QStringLiteral("دفتر تلفن (*.mdb);;* (*)");
 const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته شد.");
 const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
@@ -57,6 +61,7 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
     m_menu->addSeparator();
     m_menu->addAction(ExportVCardCaption, this, &ToolsMenu::exportVCard);
     m_menu->addAction(ExportCsvCaption, this, &ToolsMenu::exportCsv);
+    m_menu->addAction(ExportXlsxCaption, this, &ToolsMenu::exportSpreadsheet);
     m_menu->addSeparator();
     m_menu->addAction(BackupCaption, this, &ToolsMenu::backUp);
 }
@@ -104,6 +109,17 @@ void ToolsMenu::exportTo(int format)
     if (file.isEmpty())
         return;
     const int count = ContactExchange::exportFile(databasePath(), file, exchange);
+    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
+                                             QDir::toNativeSeparators(file)));
+}
+
+void ToolsMenu::exportSpreadsheet()
+{
+    const QString file =
+        FileDialog::saveFile(m_window, ExportXlsxCaption, XlsxFilter, QStringLiteral("contacts.xlsx"));
+    if (file.isEmpty())
+        return;
+    const int count = XlsxExport::write(databasePath(), file);
     MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
                                              QDir::toNativeSeparators(file)));
 }

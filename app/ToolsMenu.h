@@ -21,6 +21,7 @@ public:
     void importCsv();
     void exportVCard();
     void exportCsv();
+    void exportSpreadsheet();
     void backUp();
 
 private:

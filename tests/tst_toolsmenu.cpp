@@ -86,6 +86,17 @@ private slots:
                  (QStringList{QStringLiteral("علی|0912"), QStringLiteral("مریم|0935")}));
     }
 
+    void spreadsheetThroughTheMenu()
+    {
+        const QString done =
+            run(QStringLiteral("بردن نشانی‌ها به صفحه‌گسترده (xlsx)…"),
+                fileNamed("out.xlsx"));
+        QVERIFY2(done.startsWith(QStringLiteral("۱ نشانی")), qPrintable(done));
+        QFile sheet(fileNamed("out.xlsx"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        QCOMPARE(sheet.read(2), QByteArray("PK")); // a zip file, as every workbook
+    }
+
     void givingUpTheDialogDoesNothing()
     {
         QCOMPARE(run(QStringLiteral("آوردن نشانی‌ها از CSV…"), QString()), QString());
