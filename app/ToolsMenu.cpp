@@ -3,7 +3,10 @@
 #include "ContactExchange.h"
 #include "DatabaseBackup.h"
 #include "FileDialog.h"
+#include "JetDatabase.h"
+#include "MdbImport.h"
 #include "MessageBox.h"
+#include "ProgressBox.h"
 #include "QueryDataset.h"
 #include "TableDataset.h"
 #include "UnitDM.h"
@@ -21,11 +24,15 @@ namespace {
 const QString MenuCaption = QStringLiteral("ابزار");
 const QString ImportVCardCaption = QStringLiteral("آوردن نشانی‌ها از vCard…");
 const QString ImportCsvCaption = QStringLiteral("آوردن نشانی‌ها از CSV…");
+const QString ImportMdbCaption =
+    QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…");
 const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
 const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
 const QString ExportXlsxCaption =
     QStringLiteral("بردن نشانی‌ها به صفحه‌گسترده (xlsx)…");
 const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
+const QString MdbFilter = QStringLiteral("Access (*.mdb);;* (*)");
+const QString ImportingText = QStringLiteral("آوردن نشانی‌ها: %1 از %2");
 const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
 const QString XlsxFilter = QStringLiteral("Excel (*.xlsx);;* (*)");
@@ -58,6 +65,7 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
     m_menu->setObjectName(QStringLiteral("ToolsMenu"));
     m_menu->addAction(ImportVCardCaption, this, &ToolsMenu::importVCard);
     m_menu->addAction(ImportCsvCaption, this, &ToolsMenu::importCsv);
+    m_menu->addAction(ImportMdbCaption, this, &ToolsMenu::importOriginal);
     m_menu->addSeparator();
     m_menu->addAction(ExportVCardCaption, this, &ToolsMenu::exportVCard);
     m_menu->addAction(ExportCsvCaption, this, &ToolsMenu::exportCsv);
@@ -89,12 +97,31 @@ void ToolsMenu::exportCsv()
 void ToolsMenu::importFrom(int format)
 {
     const auto exchange = ContactExchange::Format(format);
-    const QString file = FileDialog::openFile(
-        m_window, exchange == ContactExchange::Format::VCard ? ImportVCardCaption : ImportCsvCaption,
-        exchange == ContactExchange::Format::VCard ? VCardFilter : CsvFilter);
+    const bool vcard = exchange == ContactExchange::Format::VCard;
+    const QString file = FileDialog::openFile(m_window, vcard ? ImportVCardCaption : ImportCsvCaption,
+                                              vcard ? VCardFilter : CsvFilter);
     if (file.isEmpty())
         return;
-    const ContactExchange::Summary summary = ContactExchange::importFile(databasePath(), file, exchange);
+    ProgressBox progress(m_window, ImportingText, 0);
+    ContactImportOptions options;
+    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
+    showSummary(ContactExchange::importFile(databasePath(), file, exchange, options));
+}
+
+void ToolsMenu::importOriginal()
+{
+    const QString file = FileDialog::openFile(m_window, ImportMdbCaption, MdbFilter);
+    if (file.isEmpty())
+        return;
+    const QList<ContactRecord> contacts = MdbImport::contacts(JetDatabase(file));
+    ProgressBox progress(m_window, ImportingText, int(contacts.size()));
+    ContactImportOptions options;
+    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
+    showSummary(ContactExchange::importRecords(databasePath(), contacts, options));
+}
+
+void ToolsMenu::showSummary(const ContactExchange::Summary& summary)
+{
     reopenShownDatasets();
     MessageBox::information(summary.lines().join(u'\n'));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactExchange.h"
+
 #include <QObject>
 
 class QMenu;
@@ -19,6 +21,8 @@ public:
 
     void importVCard();
     void importCsv();
+    // The contacts of an original desktop database file, added to this one.
+    void importOriginal();
     void exportVCard();
     void exportCsv();
     void exportSpreadsheet();
@@ -27,6 +31,7 @@ public:
 private:
     void importFrom(int format);
     void exportTo(int format);
+    void showSummary(const ContactExchange::Summary& summary);
 
     QWidget* m_window;
     QMenu* m_menu;

@@ -34,6 +34,15 @@ bool ProgressBox::advance(int done, int shownCount)
     return !m_dialog.wasCanceled();
 }
 
+bool ProgressBox::advance(int done, int shownCount, int total)
+{
+    if (total != m_total) {
+        m_total = total;
+        m_dialog.setRange(0, std::max(total, 1));
+    }
+    return advance(done, shownCount);
+}
+
 void ProgressBox::setDelay(int milliseconds)
 {
     delayMs = milliseconds;

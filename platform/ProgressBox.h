@@ -12,8 +12,10 @@ public:
     // text holds %1 (and %2 for the total, where there is one).
     ProgressBox(QWidget* parent, const QString& text, int total);
 
-    // Shows done of total; answers whether to go on.
+    // Shows done of the total; answers whether to go on.
     bool advance(int done, int shownCount);
+    // The same, with the total learnt on the way.
+    bool advance(int done, int shownCount, int total);
     void close() { m_dialog.reset(); }
     bool wasCanceled() const { return m_dialog.wasCanceled(); }
 

@@ -1,6 +1,8 @@
+#include "ContactExchange.h"
 #include "DatabaseError.h"
 #include "MdbImport.h"
 #include "TableSource.h"
+#include "TestDatabase.h"
 
 #include <QFile>
 #include <QHash>
@@ -95,6 +97,35 @@ private slots:
                  QStringList({"1|1|ژاله 📞|<null>|<null>|۱۲۳|خیابان\r\nاول",
                               "2|1|O'Neil, \"x\"|رشت|<null>|۱۲۳|خیابان\r\nاول",
                               "3|2|علي كريمي|تهران|<null>|۱۲۳|خیابان\r\nاول"}));
+    }
+
+    // Into a database that is there already: each contact under its group, by name
+    // and code, in Row order; given up on the way, nothing is added.
+    void addsToADatabaseThatIsThere()
+    {
+        TestDatabase db;
+        db.addGroup(1, QStringLiteral("دوستان 'قدیمی'")); // the source's group 2, under another code
+        ContactImportOptions options;
+        bool toldOfProgress = false;
+        options.progress = [&toldOfProgress](int done, int total) {
+            toldOfProgress = done == 0 && total == 3;
+            return true;
+        };
+        const ContactExchange::Summary summary =
+            ContactExchange::importRecords(db.path(), MdbImport::contacts(directory()), options);
+        QVERIFY(toldOfProgress);
+        QCOMPARE(summary.contactsAdded, 3);
+        QCOMPARE(summary.groupsCreated, 1);
+        QCOMPARE(db.rows(QStringLiteral("SELECT p.Name, g.Name FROM Phone p JOIN Grp g ON g.Code = p.Code "
+                                        "ORDER BY p.Row")),
+                 (QStringList{QStringLiteral("ژاله 📞|خانواده"), QStringLiteral("O'Neil, \"x\"|خانواده"),
+                              QStringLiteral("علي كريمي|دوستان 'قدیمی'")}));
+
+        options.allowDuplicates = true;
+        options.progress = [](int, int) { return false; };
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ContactExchange::importRecords(
+                                                    db.path(), MdbImport::contacts(directory()), options));
+        QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("3")});
     }
 
     void refusesSourcesWithoutThePhoneTables_data()

@@ -192,7 +192,12 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
         Statement insert(connection.handle(), QStringLiteral("INSERT INTO Phone (Code, %1) VALUES (?%2)")
                                                   .arg(texts.join(QStringLiteral(", ")),
                                                        QStringLiteral(", ?").repeated(texts.size())));
-        for (const ContactRecord& record : records) {
+        constexpr int ProgressStep = 100;
+        for (qsizetype done = 0; done < records.size(); ++done) {
+            if (options.progress && done % ProgressStep == 0 &&
+                !options.progress(int(done), int(records.size())))
+                throw DatabaseError(QStringLiteral("the import was given up."));
+            const ContactRecord& record = records[done];
             Summary counted;
             const QHash<QString, QString> placed = placedTexts(record, counted);
             if (!options.allowDuplicates) {
@@ -255,14 +260,21 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
     if (parsed.records.isEmpty())
         throw DatabaseError(QStringLiteral("%1 holds no contacts; there was nothing to import.")
                                 .arg(QDir::toNativeSeparators(file)));
+    Summary summary = importRecords(database, parsed.records, options);
+    summary.encoding = parsed.encoding;
+    for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
+        summary.skipped[it.key()] += it.value();
+    return summary;
+}
+
+ContactExchange::Summary ContactExchange::importRecords(const QString& database,
+                                                        const QList<ContactRecord>& records,
+                                                        const ContactImportOptions& options)
+{
     Connection connection;
     connection.open(database);
     try {
-        Summary summary = store(connection, parsed.records, options);
-        summary.encoding = parsed.encoding;
-        for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
-            summary.skipped[it.key()] += it.value();
-        return summary;
+        return store(connection, records, options);
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("Cannot import into %1; nothing was added: %2")
                                 .arg(QDir::toNativeSeparators(database), error.text()));

@@ -3,6 +3,7 @@
 #include "ContactRecord.h"
 
 #include <QMap>
+#include <functional>
 
 class Connection;
 
@@ -14,6 +15,9 @@ struct ContactImportOptions
     QString fallbackGroup;
     // Adds a contact even when one with the same name and numbers is stored.
     bool allowDuplicates = false;
+    // Told every hundred contacts how many of how many are done; answering false
+    // gives the import up, and then nothing is added.
+    std::function<bool(int done, int total)> progress;
 };
 
 // Moves every contact of a database out to a vCard or CSV file, and the
@@ -53,6 +57,10 @@ public:
     // is added.
     static Summary importFile(const QString& database, const QString& file, Format format,
                               const ContactImportOptions& options = {});
+    // Adds records read elsewhere, such as an original desktop database's, as
+    // importFile adds a file's.
+    static Summary importRecords(const QString& database, const QList<ContactRecord>& records,
+                                 const ContactImportOptions& options = {});
 
     // Every contact with its group's name, in Row order.
     static QList<ContactRecord> load(const Connection& connection);
