@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -16,6 +17,7 @@ private slots:
     void checkFindsProblems_data();
     void checkFindsProblems();
     void backupWhileAnotherConnectionWrites();
+    void checkRollsBackAnUnfinishedWrite();
     void commandExitStatus_data();
     void commandExitStatus();
 };
@@ -119,6 +121,31 @@ void DatabaseToolsTest::backupWhileAnotherConnectionWrites()
     // The copy was made under a name of its own and renamed into place: nothing else is left.
     QCOMPARE(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("copy.mdb"), QStringLiteral("dbphone.mdb")}));
+}
+
+// A program killed in the middle of a write leaves the file with its rollback
+// journal; check rolls the write back, as the program would, and reads the file.
+void DatabaseToolsTest::checkRollsBackAnUnfinishedWrite()
+{
+    TestDatabase db;
+    for (int i = 0; i < 500; ++i)
+        db.addContact(1, QStringLiteral("contact %1").arg(i));
+    QTemporaryDir killed;
+    const QString copy = killed.filePath(QStringLiteral("dbphone.mdb"));
+    {
+        // A write in the middle: the changed pages are in the file, the old ones in the journal.
+        db.exec(QStringLiteral("PRAGMA cache_size = 1"));
+        db.exec(QStringLiteral("BEGIN"));
+        db.exec(QStringLiteral("UPDATE Phone SET Ad3 = hex(randomblob(300))"));
+        QVERIFY(QFile::copy(db.path(), copy));
+        QVERIFY(QFile::copy(db.path() + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+        db.exec(QStringLiteral("ROLLBACK"));
+    }
+    const DatabaseCheck::Report report = DatabaseCheck::run(copy);
+    const QString text = report.lines.join(u'\n');
+    QVERIFY2(report.healthy, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("rolled back")), qPrintable(text));
+    QVERIFY(!QFile::exists(copy + QStringLiteral("-journal")));
 }
 
 void DatabaseToolsTest::commandExitStatus_data()

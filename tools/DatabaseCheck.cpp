@@ -148,12 +148,17 @@ DatabaseCheck::Report DatabaseCheck::run(const QString& database)
     Report report;
     report.lines << QStringLiteral("Database %1").arg(QDir::toNativeSeparators(database));
     try {
+        const QString journal = database + QStringLiteral("-journal");
+        const bool journalLeft = QFileInfo::exists(journal);
         const Handle db = openReadOnly(database);
         Statement integrity(db.get(), QStringLiteral("PRAGMA integrity_check"));
         QStringList findings;
         while (integrity.step())
             findings << integrity.text(0);
         report.healthy = findings == QStringList{QStringLiteral("ok")};
+        if (journalLeft && !QFileInfo::exists(journal))
+            report.lines << QStringLiteral(
+                "Journal: a write that a program left unfinished was rolled back.");
         if (report.healthy)
             report.lines << QStringLiteral("Integrity: ok.");
         else
