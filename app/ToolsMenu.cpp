@@ -102,10 +102,9 @@ void ToolsMenu::importFrom(int format)
                                               vcard ? VCardFilter : CsvFilter);
     if (file.isEmpty())
         return;
-    ProgressBox progress(m_window, ImportingText, 0);
-    ContactImportOptions options;
-    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
-    showSummary(ContactExchange::importFile(databasePath(), file, exchange, options));
+    importWithProgress([&](const ContactImportOptions& options) {
+        return ContactExchange::importFile(databasePath(), file, exchange, options);
+    });
 }
 
 void ToolsMenu::importOriginal()
@@ -114,16 +113,27 @@ void ToolsMenu::importOriginal()
     if (file.isEmpty())
         return;
     const QList<ContactRecord> contacts = MdbImport::contacts(JetDatabase(file));
-    ProgressBox progress(m_window, ImportingText, int(contacts.size()));
-    ContactImportOptions options;
-    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
-    showSummary(ContactExchange::importRecords(databasePath(), contacts, options));
+    importWithProgress([&](const ContactImportOptions& options) {
+        return ContactExchange::importRecords(databasePath(), contacts, options);
+    });
 }
 
-void ToolsMenu::showSummary(const ContactExchange::Summary& summary)
+void ToolsMenu::importWithProgress(
+    const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import)
 {
+    ProgressBox progress(m_window, ImportingText, 0);
+    ContactImportOptions options;
+    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
+    const ContactExchange::Summary summary = import(options);
+    progress.close();
     reopenShownDatasets();
     MessageBox::information(summary.lines().join(u'\n'));
+}
+
+void ToolsMenu::showExported(int count, const QString& file)
+{
+    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
+                                             QDir::toNativeSeparators(file)));
 }
 
 void ToolsMenu::exportTo(int format)
@@ -135,9 +145,7 @@ void ToolsMenu::exportTo(int format)
         vcard ? QStringLiteral("contacts.vcf") : QStringLiteral("contacts.csv"));
     if (file.isEmpty())
         return;
-    const int count = ContactExchange::exportFile(databasePath(), file, exchange);
-    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
-                                             QDir::toNativeSeparators(file)));
+    showExported(ContactExchange::exportFile(databasePath(), file, exchange), file);
 }
 
 void ToolsMenu::exportSpreadsheet()
@@ -146,9 +154,7 @@ void ToolsMenu::exportSpreadsheet()
         FileDialog::saveFile(m_window, ExportXlsxCaption, XlsxFilter, QStringLiteral("contacts.xlsx"));
     if (file.isEmpty())
         return;
-    const int count = XlsxExport::write(databasePath(), file);
-    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
-                                             QDir::toNativeSeparators(file)));
+    showExported(XlsxExport::write(databasePath(), file), file);
 }
 
 void ToolsMenu::backUp()

@@ -3,6 +3,7 @@
 #include "ContactExchange.h"
 
 #include <QObject>
+#include <functional>
 
 class QMenu;
 class QMenuBar;
@@ -31,7 +32,10 @@ public:
 private:
     void importFrom(int format);
     void exportTo(int format);
-    void showSummary(const ContactExchange::Summary& summary);
+    // Runs an import with its progress shown, then tells what it did.
+    void
+    importWithProgress(const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import);
+    void showExported(int count, const QString& file);
 
     QWidget* m_window;
     QMenu* m_menu;
