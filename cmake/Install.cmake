@@ -13,12 +13,50 @@ install(FILES ${PHONEBOOK_PACKAGING_DIR}/phonebook.desktop DESTINATION ${CMAKE_I
 install(FILES ${PHONEBOOK_PACKAGING_DIR}/phonebook.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# Manual pages, the tool's made from its own help, and the package's copyright
+# and changelog, where Debian looks for them.
+set(PHONEBOOK_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(PHONEBOOK_MAN_PAGES)
+foreach(page phonebook phonebook-launcher phonebook-tool)
+    set(output ${PHONEBOOK_MAN_DIR}/${page}.1)
+    if(page STREQUAL "phonebook-tool")
+        set(template ${PHONEBOOK_PACKAGING_DIR}/man/${page}.1.in)
+        set(tool -DTOOL=$<TARGET_FILE:phonebook-tool>)
+        set(depends phonebook-tool)
+    else()
+        set(template ${PHONEBOOK_PACKAGING_DIR}/man/${page}.1)
+        set(tool)
+        set(depends)
+    endif()
+    add_custom_command(OUTPUT ${output}.gz
+                       COMMAND ${CMAKE_COMMAND} ${tool} -DTEMPLATE=${template} -DOUTPUT=${output}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/GzipDocument.cmake
+                       DEPENDS ${template} ${CMAKE_CURRENT_LIST_DIR}/GzipDocument.cmake ${depends}
+                       VERBATIM)
+    list(APPEND PHONEBOOK_MAN_PAGES ${output}.gz)
+endforeach()
+add_custom_command(OUTPUT ${PHONEBOOK_MAN_DIR}/changelog.gz
+                   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PHONEBOOK_PACKAGING_DIR}/changelog
+                           -DOUTPUT=${PHONEBOOK_MAN_DIR}/changelog -P ${CMAKE_CURRENT_LIST_DIR}/GzipDocument.cmake
+                   DEPENDS ${PHONEBOOK_PACKAGING_DIR}/changelog ${CMAKE_CURRENT_LIST_DIR}/GzipDocument.cmake
+                   VERBATIM)
+add_custom_target(package_documents ALL DEPENDS ${PHONEBOOK_MAN_PAGES} ${PHONEBOOK_MAN_DIR}/changelog.gz)
+install(FILES ${PHONEBOOK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PHONEBOOK_PACKAGING_DIR}/copyright ${PHONEBOOK_MAN_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/phonebook)
+
 # Installs this build into a fresh temporary prefix and checks the tree.
 add_test(NAME install_tree
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                  -DPREFIX=${CMAKE_BINARY_DIR}/install-tree-test
                  -P ${CMAKE_CURRENT_LIST_DIR}/CheckInstallTree.cmake)
 set_tests_properties(install_tree PROPERTIES TIMEOUT 120)
+
+# Builds the Debian package and lets lintian judge it: no error may remain.
+add_test(NAME debian_package
+         COMMAND sh -c "cpack -G DEB -B '${CMAKE_BINARY_DIR}/package-test' > /dev/null && lintian --fail-on error '${CMAKE_BINARY_DIR}/package-test/phonebook_${PROJECT_VERSION}_amd64.deb'"
+         WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(debian_package PROPERTIES TIMEOUT 300)
 
 # Only scripts/screenshots.sh builds this.
 add_executable(screenshot_maker EXCLUDE_FROM_ALL ${PHONEBOOK_PACKAGING_DIR}/screenshot_maker.cpp)
