@@ -1,8 +1,8 @@
-#include "Application.h"
 #include "Conversions.h"
 #include "DatabaseError.h"
 #include "Form.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 
 #include <QFont>
 #include <QLineEdit>
@@ -161,11 +161,6 @@ void TestApplication::escapingExceptionShowsOneErrorBox()
     QCOMPARE(MessageBox::lastText(), expectedMessage);
 }
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    TestApplication test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(TestApplication)
 
 #include "tst_application.moc"

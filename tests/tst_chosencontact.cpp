@@ -1,10 +1,10 @@
-#include "Application.h"
 #include "BitBtn.h"
 #include "BrowseDriver.h"
 #include "DBText.h"
 #include "EntryWindowDriver.h"
 #include "LabeledEdit.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
 #include "UnitMain.h"
@@ -353,10 +353,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    ChosenContactTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(ChosenContactTest)
 #include "tst_chosencontact.moc"

@@ -1,10 +1,10 @@
-#include "Application.h"
 #include "BidiText.h"
 #include "Connection.h"
 #include "DBGrid.h"
 #include "DBText.h"
 #include "DataSource.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "TableDataset.h"
 #include "TestDatabase.h"
@@ -206,10 +206,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    DataAwareTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(DataAwareTest)
 #include "tst_dataaware.moc"

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,7 +97,9 @@ void DatabaseToolsTest::backupWhileAnotherConnectionWrites()
         }
         sqlite3_close(other);
     });
-    QTest::qWait(50);
+    // The backup starts while the other connection is writing (checked once it is joined).
+    for (const QDeadlineTimer deadline(5000); written == 0 && !deadline.hasExpired();)
+        std::this_thread::yield();
     const QString copy = db.folder() + QStringLiteral("/copy.mdb");
     auto finishWriter = [&] {
         stop = true;

@@ -1,10 +1,10 @@
-#include "Application.h"
 #include "BitBtn.h"
 #include "BrowseDriver.h"
 #include "DBText.h"
 #include "EntryWindowDriver.h"
 #include "LabeledEdit.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
@@ -377,10 +377,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    DisplayByGroupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(DisplayByGroupTest)
 #include "tst_displaybygroup.moc"

@@ -1,6 +1,6 @@
-#include "Application.h"
 #include "EntryWindowDriver.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "TableDataset.h"
 #include "TestProgram.h"
@@ -679,10 +679,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    EntryWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(EntryWindowTest)
 #include "tst_entrywindow.moc"

@@ -1,7 +1,7 @@
-#include "Application.h"
 #include "DBGrid.h"
 #include "EntryWindowDriver.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "TableDataset.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
@@ -139,10 +139,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    GroupPickerTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(GroupPickerTest)
 #include "tst_grouppicker.moc"

@@ -1,9 +1,9 @@
-#include "Application.h"
 #include "DBGrid.h"
 #include "DataSource.h" // DBGrid.h needs it complete
 #include "Form.h"
 #include "KeyboardLayout.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "TableDataset.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
@@ -440,10 +440,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    GroupWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(GroupWindowTest)
 #include "tst_groupwindow.moc"

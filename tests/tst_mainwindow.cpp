@@ -1,8 +1,8 @@
-#include "Application.h"
 #include "BitBtn.h"
 #include "DBGrid.h"
 #include "EntryWindowDriver.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "SolarDate.h"
 #include "TestProgram.h"
@@ -392,10 +392,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"

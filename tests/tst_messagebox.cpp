@@ -1,5 +1,5 @@
-#include "Application.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "VisualOrder.h"
 
 #include <QAbstractButton>
@@ -377,11 +377,5 @@ void TestMessageBox::fullStopEndsTheSentenceOnTheLeft()
     }
 }
 
-int main(int argc, char** argv)
-{
-    // The program's application object: Qt's own button texts in Persian.
-    Application app(argc, argv);
-    TestMessageBox test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

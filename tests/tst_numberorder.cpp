@@ -1,4 +1,3 @@
-#include "Application.h"
 #include "BitBtn.h"
 #include "BrowseDriver.h"
 #include "DBText.h"
@@ -6,6 +5,7 @@
 #include "KeyboardLayout.h"
 #include "LabeledEdit.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "TestProgram.h"
 #include "UnitSabt.h"
 #include "UnitSearch.h"
@@ -306,10 +306,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    NumberOrderTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(NumberOrderTest)
 #include "tst_numberorder.moc"

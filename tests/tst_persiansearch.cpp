@@ -1,10 +1,10 @@
-#include "Application.h"
 #include "BrowseDriver.h"
 #include "Connection.h"
 #include "ContactIndex.h"
 #include "DataSource.h"
 #include "LabeledEdit.h"
 #include "PersianText.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
@@ -285,10 +285,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    PersianSearchTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(PersianSearchTest)
 #include "tst_persiansearch.moc"

@@ -1,5 +1,5 @@
-#include "Application.h"
 #include "BidiText.h"
+#include "ProgramTestMain.h"
 #include "ProgressBox.h"
 #include "QueryDataset.h"
 #include "ReportPreview.h"
@@ -408,10 +408,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    ReportsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(ReportsTest)
 #include "tst_reports.moc"

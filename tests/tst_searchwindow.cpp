@@ -1,4 +1,3 @@
-#include "Application.h"
 #include "BitBtn.h"
 #include "BrowseDriver.h"
 #include "DBText.h"
@@ -6,6 +5,7 @@
 #include "EntryWindowDriver.h"
 #include "LabeledEdit.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "TestProgram.h"
 #include "UnitDM.h"
@@ -455,10 +455,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    SearchWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(SearchWindowTest)
 #include "tst_searchwindow.moc"

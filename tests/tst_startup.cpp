@@ -1,5 +1,5 @@
-#include "Application.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "Startup.h"
 #include "TestDatabase.h"
 #include "Unit2.h"
@@ -126,10 +126,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    StartupTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(StartupTest)
 #include "tst_startup.moc"

@@ -1,6 +1,6 @@
-#include "Application.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "ProgramTestMain.h"
 #include "QueryDataset.h"
 #include "TableDataset.h"
 #include "TestProgram.h"
@@ -114,10 +114,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    Application app(argc, argv);
-    ToolsMenuTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+PROGRAM_TEST_MAIN(ToolsMenuTest)
 #include "tst_toolsmenu.moc"
