@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "Startup.h"
+#include "app/Startup.h"
+#include "platform/Application.h"
 
 int main(int argc, char** argv)
 {

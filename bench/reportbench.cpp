@@ -2,16 +2,16 @@
 // 1 000-contact group, and prints each figure beside its limit: the time and
 // memory of building the pages, of showing them in the print preview, and of
 // writing them to PDF.
-#include "Application.h"
-#include "BandReport.h"
-#include "CreateDatabase.h"
-#include "QueryDataset.h"
-#include "ReportPreview.h"
-#include "Startup.h"
-#include "Unit2.h"
-#include "UnitDM.h"
-#include "UnitRepList.h"
-#include "UnitrepGroup.h"
+#include "app/Startup.h"
+#include "data/UnitDM.h"
+#include "mainwindow/Unit2.h"
+#include "platform/Application.h"
+#include "platform/BandReport.h"
+#include "platform/QueryDataset.h"
+#include "platform/ReportPreview.h"
+#include "reports/UnitRepList.h"
+#include "reports/UnitrepGroup.h"
+#include "tools/CreateDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,14 +147,14 @@ int main(int argc, char** argv)
 
     DM->QuerySearch->Open();
     std::printf("contact list over %d contacts, by name\n", DM->QuerySearch->RecordCount());
-    measure("(list) contact list", *RepList, folder.filePath("list.pdf"));
+    measure("(list) contact list", *RepList, folder.filePath(QStringLiteral("list.pdf")));
 
     DM->QueryMaster->Open();
     DM->QueryDetail->setActive(false);
     DM->QueryDetail->setActive(true);
     std::printf("group sheet over the %d contacts of group %s\n", DM->QueryDetail->RecordCount(),
                 qPrintable(DM->QueryMasterCode->AsString()));
-    measure("(group) group address sheet", *RepGroup, folder.filePath("group.pdf"));
+    measure("(group) group address sheet", *RepGroup, folder.filePath(QStringLiteral("group.pdf")));
     DestroyProgramObjects();
     return 0;
 }

@@ -3,22 +3,22 @@
 // ("storebench 1000000"). It prints figures and ratios and never fails because
 // of a time.
 
-#include "Application.h"
-#include "BitBtn.h"
-#include "Connection.h"
-#include "ContactIndex.h"
-#include "CreateDatabase.h"
-#include "DBGrid.h"
-#include "DatabaseError.h"
-#include "LabeledEdit.h"
-#include "QueryDataset.h"
-#include "SearchStatements.h"
-#include "Startup.h"
-#include "TableDataset.h"
-#include "Unit2.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
-#include "UnitSearch.h"
+#include "app/Startup.h"
+#include "browse/ContactIndex.h"
+#include "browse/SearchStatements.h"
+#include "browse/UnitSearch.h"
+#include "data/UnitDM.h"
+#include "mainwindow/Unit2.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/Application.h"
+#include "platform/BitBtn.h"
+#include "platform/Connection.h"
+#include "platform/DBGrid.h"
+#include "platform/DatabaseError.h"
+#include "platform/LabeledEdit.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+#include "tools/CreateDatabase.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

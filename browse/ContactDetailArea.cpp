@@ -1,4 +1,4 @@
-#include "ContactDetailArea.h"
+#include "browse/ContactDetailArea.h"
 
 namespace {
 const QString MobilCaption = QStringLiteral("موبايل :");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBText.h"
+#include "platform/DBText.h"
 
 #include <QLabel>
 #include <array>

@@ -1,8 +1,8 @@
-#include "ContactIndex.h"
+#include "browse/ContactIndex.h"
 
-#include "Connection.h"
-#include "PersianText.h"
-#include "SearchStatements.h"
+#include "browse/SearchStatements.h"
+#include "platform/Connection.h"
+#include "platform/PersianText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

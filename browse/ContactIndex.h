@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Snapshot.h"
+#include "platform/Snapshot.h"
 
 #include <QObject>
 #include <QString>

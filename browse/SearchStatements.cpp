@@ -1,4 +1,4 @@
-#include "SearchStatements.h"
+#include "browse/SearchStatements.h"
 
 namespace {
 

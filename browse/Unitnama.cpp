@@ -1,15 +1,15 @@
-#include "Unitnama.h"
-#include "Look.h"
+#include "browse/Unitnama.h"
+#include "platform/Look.h"
 
-#include "ContactDetailArea.h"
-#include "DBGrid.h"
-#include "DBText.h"
-#include "DataSource.h"
-#include "QueryDataset.h"
-#include "UnitDM.h"
-#include "UnitReport.h"
-#include "UnitSabt.h"
-#include "UnitrepGroup.h"
+#include "browse/ContactDetailArea.h"
+#include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "platform/DBGrid.h"
+#include "platform/DBText.h"
+#include "platform/DataSource.h"
+#include "platform/QueryDataset.h"
+#include "reports/UnitReport.h"
+#include "reports/UnitrepGroup.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "UnitDM.h"
+#include "data/UnitDM.h"
 
-#include "DataSource.h"
-#include "QueryDataset.h"
-#include "Schema.h"
-#include "TableDataset.h"
+#include "data/Schema.h"
+#include "platform/DataSource.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
 
 namespace {
 

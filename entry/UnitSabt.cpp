@@ -1,16 +1,16 @@
-#include "UnitSabt.h"
-#include "Look.h"
+#include "entry/UnitSabt.h"
+#include "platform/Look.h"
 
-#include "BitBtn.h"
-#include "Conversions.h"
-#include "Field.h"
-#include "LabeledEdit.h"
-#include "MessageBox.h"
-#include "QueryDataset.h"
-#include "TableDataset.h"
-#include "UnitDM.h"
-#include "UnitListGroup.h"
-#include "UnitMain.h"
+#include "data/UnitDM.h"
+#include "groups/UnitListGroup.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/BitBtn.h"
+#include "platform/Conversions.h"
+#include "platform/Field.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "UnitGroup.h"
-#include "Look.h"
+#include "groups/UnitGroup.h"
+#include "platform/Look.h"
 
-#include "BitBtn.h"
-#include "Conversions.h"
-#include "DBGrid.h"
-#include "DataSource.h" // DBGrid.h needs it complete
-#include "LabeledEdit.h"
-#include "MessageBox.h"
-#include "TableDataset.h"
-#include "UnitDM.h"
+#include "data/UnitDM.h"
+#include "platform/BitBtn.h"
+#include "platform/Conversions.h"
+#include "platform/DBGrid.h"
+#include "platform/DataSource.h" // DBGrid.h needs it complete
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "platform/TableDataset.h"
 
 #include <QKeyEvent>
 #include <QLabel>

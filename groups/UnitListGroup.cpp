@@ -1,11 +1,11 @@
-#include "UnitListGroup.h"
-#include "Look.h"
+#include "groups/UnitListGroup.h"
+#include "platform/Look.h"
 
-#include "Conversions.h"
-#include "DBGrid.h"
-#include "TableDataset.h"
-#include "UnitDM.h"
-#include "UnitSabt.h"
+#include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "platform/Conversions.h"
+#include "platform/DBGrid.h"
+#include "platform/TableDataset.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "platform/Application.h"
 
-#include "DatabaseError.h"
-#include "FontSubstitution.h"
-#include "MessageBox.h"
+#include "platform/DatabaseError.h"
+#include "platform/FontSubstitution.h"
+#include "platform/MessageBox.h"
 
 #include <QLibraryInfo>
 

@@ -1,8 +1,8 @@
-#include "BandReport.h"
+#include "platform/BandReport.h"
 
-#include "Dataset.h"
-#include "ProgressBox.h"
-#include "ReportPreview.h"
+#include "platform/Dataset.h"
+#include "platform/ProgressBox.h"
+#include "platform/ReportPreview.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "BitBtn.h"
+#include "platform/BitBtn.h"
 
-#include "Form.h"
+#include "platform/Form.h"
 
 #include <QKeyEvent>
 

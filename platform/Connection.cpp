@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "platform/Connection.h"
 
-#include "DatabaseError.h"
-#include "PersianText.h"
+#include "platform/DatabaseError.h"
+#include "platform/PersianText.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>

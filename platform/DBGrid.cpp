@@ -1,10 +1,10 @@
-#include "DBGrid.h"
+#include "platform/DBGrid.h"
 
-#include "DataSource.h"
-#include "DataSourceRegistry.h"
-#include "Dataset.h"
-#include "DeferredError.h"
-#include "MessageBox.h"
+#include "platform/DataSource.h"
+#include "platform/DataSourceRegistry.h"
+#include "platform/Dataset.h"
+#include "platform/DeferredError.h"
+#include "platform/MessageBox.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "DBGridModel.h"
+#include "platform/DBGridModel.h"
 
-#include "BidiText.h"
-#include "DataSource.h"
-#include "Dataset.h"
-#include "DeferredError.h"
+#include "platform/BidiText.h"
+#include "platform/DataSource.h"
+#include "platform/Dataset.h"
+#include "platform/DeferredError.h"
 
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSource.h"
+#include "platform/DataSource.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,8 +1,8 @@
-#include "DBText.h"
+#include "platform/DBText.h"
 
-#include "DataSource.h"
-#include "DataSourceRegistry.h"
-#include "Dataset.h"
+#include "platform/DataSource.h"
+#include "platform/DataSourceRegistry.h"
+#include "platform/Dataset.h"
 
 DBText::DBText(QWidget* parent) : QLabel(parent) {}
 

@@ -1,7 +1,7 @@
-#include "DataSource.h"
+#include "platform/DataSource.h"
 
-#include "DataSourceRegistry.h"
-#include "Dataset.h"
+#include "platform/DataSourceRegistry.h"
+#include "platform/Dataset.h"
 
 DataSource::DataSource(const QString& name, QObject* parent) : QObject(parent)
 {

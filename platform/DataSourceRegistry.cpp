@@ -1,6 +1,6 @@
-#include "DataSourceRegistry.h"
+#include "platform/DataSourceRegistry.h"
 
-#include "DataSource.h"
+#include "platform/DataSource.h"
 
 #include <QHash>
 #include <QList>

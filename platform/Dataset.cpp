@@ -1,8 +1,8 @@
-#include "Dataset.h"
+#include "platform/Dataset.h"
 
-#include "Connection.h"
-#include "Conversions.h"
-#include "DatabaseError.h"
+#include "platform/Connection.h"
+#include "platform/Conversions.h"
+#include "platform/DatabaseError.h"
 
 #include <QHash>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Field.h"
-#include "Snapshot.h"
+#include "platform/Field.h"
+#include "platform/Snapshot.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Field.h"
+#include "platform/Field.h"
 
-#include "BidiText.h"
-#include "Dataset.h"
+#include "platform/BidiText.h"
+#include "platform/Dataset.h"
 
 Field::Field(Dataset* dataset, const QString& name, const QString& fieldName)
     : m_dataset(dataset), m_name(name), m_fieldName(fieldName)

@@ -1,7 +1,7 @@
-#include "LabeledEdit.h"
+#include "platform/LabeledEdit.h"
 
-#include "BidiText.h"
-#include "KeyboardLayout.h"
+#include "platform/BidiText.h"
+#include "platform/KeyboardLayout.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "PersianText.h"
+#include "platform/PersianText.h"
 
 #include <QChar>
 #include <algorithm>

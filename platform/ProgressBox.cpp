@@ -1,6 +1,6 @@
-#include "ProgressBox.h"
+#include "platform/ProgressBox.h"
 
-#include "MessageBox.h"
+#include "platform/MessageBox.h"
 
 #include <QLocale>
 

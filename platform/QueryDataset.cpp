@@ -1,7 +1,7 @@
-#include "QueryDataset.h"
+#include "platform/QueryDataset.h"
 
-#include "DataSource.h"
-#include "DatabaseError.h"
+#include "platform/DataSource.h"
+#include "platform/DatabaseError.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>

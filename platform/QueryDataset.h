@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dataset.h"
-#include "StringList.h"
+#include "platform/Dataset.h"
+#include "platform/StringList.h"
 
 #include <QHash>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "ReportPreview.h"
+#include "platform/ReportPreview.h"
 
-#include "ProgressBox.h"
+#include "platform/ProgressBox.h"
 
 #include <QApplication>
 #include <QLabel>

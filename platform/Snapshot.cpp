@@ -1,4 +1,4 @@
-#include "Snapshot.h"
+#include "platform/Snapshot.h"
 
 #include <cstring>
 #include <sqlite3.h>

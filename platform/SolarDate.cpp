@@ -1,4 +1,4 @@
-#include "SolarDate.h"
+#include "platform/SolarDate.h"
 
 #include <QCalendar>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "TableDataset.h"
+#include "platform/TableDataset.h"
 
-#include "DatabaseError.h"
+#include "platform/DatabaseError.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dataset.h"
+#include "platform/Dataset.h"
 
 // Every row and column of one table, in the table's own order.
 class TableDataset : public Dataset

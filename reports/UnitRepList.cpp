@@ -1,7 +1,7 @@
-#include "UnitRepList.h"
+#include "reports/UnitRepList.h"
 
-#include "QueryDataset.h"
-#include "UnitDM.h"
+#include "data/UnitDM.h"
+#include "platform/QueryDataset.h"
 
 namespace {
 

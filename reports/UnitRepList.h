@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BandReport.h"
+#include "platform/BandReport.h"
 
 // The contact list: the rows of the search result as a ruled table, 46 to a
 // page under headings repeated on every page.

@@ -1,6 +1,6 @@
-#include "UnitReport.h"
+#include "reports/UnitReport.h"
 
-#include "Dataset.h"
+#include "platform/Dataset.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BandReport.h"
+#include "platform/BandReport.h"
 
 class Dataset;
 

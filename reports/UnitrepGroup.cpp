@@ -1,7 +1,7 @@
-#include "UnitrepGroup.h"
+#include "reports/UnitrepGroup.h"
 
-#include "QueryDataset.h"
-#include "UnitDM.h"
+#include "data/UnitDM.h"
+#include "platform/QueryDataset.h"
 
 namespace {
 const QString LaddCaption = QStringLiteral("آدرس  :");

@@ -14,7 +14,7 @@ cmake --build "$build" --target screenshot_maker -j"$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/screenshot_maker" "$work"
+LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/screenshot_maker" "$work"
 
 out=docs/screenshots
 mkdir -p "$out"

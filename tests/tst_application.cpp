@@ -1,8 +1,8 @@
-#include "Conversions.h"
-#include "DatabaseError.h"
-#include "Form.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
+#include "platform/Conversions.h"
+#include "platform/DatabaseError.h"
+#include "platform/Form.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ProgramTestMain.h"
 
 #include <QFont>
 #include <QLineEdit>

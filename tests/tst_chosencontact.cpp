@@ -1,22 +1,21 @@
-#include "BitBtn.h"
-#include "BrowseDriver.h"
-#include "DBText.h"
-#include "EntryWindowDriver.h"
-#include "LabeledEdit.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
-#include "UnitSabt.h"
-#include "UnitSearch.h"
-#include "Unitnama.h"
+#include "browse/UnitSearch.h"
+#include "browse/Unitnama.h"
+#include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/BitBtn.h"
+#include "platform/DBText.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "tests/support/BrowseDriver.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QPushButton>
 #include <memory>
 
 using namespace BrowseDriver;
-using EntryWindowDriver::BoxWatcher;
 
 namespace {
 
@@ -99,7 +98,7 @@ private:
     // interaction.
     static void openFromSearchGrid(Qt::Key key, const std::function<void()>& interaction)
     {
-        EntryWindowDriver::duringModalRun(FSabt, interaction);
+        duringModalRun(FSabt, interaction);
         QTest::keyClick(FormSearch->DBGrid1, key);
         QVERIFY(!FSabt->isVisible());
     }
@@ -177,7 +176,7 @@ private slots:
         inDisplayByGroup([&] {
             goToRowShowing(Form1->DBGrid1, 1, QStringLiteral("222"));
             QStringList shown;
-            EntryWindowDriver::duringModalRun(FSabt, [&] {
+            duringModalRun(FSabt, [&] {
                 if (backWithoutChange) {
                     shown = EntryWindowDriver::editTexts();
                     QTest::mouseClick(FSabt->BitBtn1, Qt::LeftButton);

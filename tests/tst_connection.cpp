@@ -1,7 +1,7 @@
-#include "Connection.h"
-#include "DatabaseError.h"
-#include "TableDataset.h"
-#include "TestDatabase.h"
+#include "platform/Connection.h"
+#include "platform/DatabaseError.h"
+#include "platform/TableDataset.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "CreateDatabase.h"
-#include "DatabaseError.h"
-#include "Schema.h"
+#include "data/Schema.h"
+#include "platform/DatabaseError.h"
+#include "tools/CreateDatabase.h"
 
 #include <QDir>
 #include <QFile>

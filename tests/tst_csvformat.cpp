@@ -1,4 +1,4 @@
-#include "CsvFormat.h"
+#include "exchange/CsvFormat.h"
 
 #include <QStringEncoder>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "BidiText.h"
-#include "Connection.h"
-#include "DBGrid.h"
-#include "DBText.h"
-#include "DataSource.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "TableDataset.h"
-#include "TestDatabase.h"
+#include "platform/BidiText.h"
+#include "platform/Connection.h"
+#include "platform/DBGrid.h"
+#include "platform/DBText.h"
+#include "platform/DataSource.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QLineEdit>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "DatabaseBackup.h"
-#include "DatabaseCheck.h"
-#include "DatabaseError.h"
-#include "TestDatabase.h"
+#include "exchange/DatabaseBackup.h"
+#include "platform/DatabaseError.h"
+#include "tests/support/TestDatabase.h"
+#include "tools/DatabaseCheck.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "DataSource.h"
-#include "DatabaseError.h"
-#include "QueryDataset.h"
-#include "TableDataset.h"
-#include "TestDatabase.h"
-#include "UnitDM.h"
+#include "data/UnitDM.h"
+#include "platform/DataSource.h"
+#include "platform/DatabaseError.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <memory>

@@ -1,17 +1,17 @@
-#include "BitBtn.h"
-#include "BrowseDriver.h"
-#include "DBText.h"
-#include "EntryWindowDriver.h"
-#include "LabeledEdit.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
-#include "UnitSabt.h"
-#include "Unitnama.h"
-#include "UnitrepGroup.h"
+#include "browse/Unitnama.h"
+#include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/BitBtn.h"
+#include "platform/DBText.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "reports/UnitrepGroup.h"
+#include "tests/support/BrowseDriver.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,7 +19,6 @@
 #include <sqlite3.h>
 
 using namespace BrowseDriver;
-using EntryWindowDriver::BoxWatcher;
 
 namespace {
 
@@ -162,7 +161,7 @@ private slots:
             selectGroup(group);
             bool opened = false;
             QStringList shownEdits;
-            EntryWindowDriver::duringModalRun(FSabt, [&] {
+            duringModalRun(FSabt, [&] {
                 if (QApplication::activeModalWidget() != FSabt)
                     return;
                 opened = true;
@@ -187,7 +186,7 @@ private slots:
     {
         inDisplayByGroup([this] {
             selectContact(0);
-            EntryWindowDriver::duringModalRun(FSabt, [] {
+            duringModalRun(FSabt, [] {
                 FSabt->home->setText(QStringLiteral("999"));
                 FSabt->mobil->setText(QStringLiteral("0935"));
                 MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -202,7 +201,7 @@ private slots:
 
             // Opened again, the contact comes with its new values, which a second edit keeps.
             QString mobil;
-            EntryWindowDriver::duringModalRun(FSabt, [&mobil] { mobil = FSabt->mobil->text(); });
+            duringModalRun(FSabt, [&mobil] { mobil = FSabt->mobil->text(); });
             QTest::keyClick(Form1->DBGrid1, Qt::Key_Return);
             QCOMPARE(mobil, QStringLiteral("0935"));
         });

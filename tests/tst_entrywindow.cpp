@@ -1,11 +1,11 @@
-#include "EntryWindowDriver.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "TableDataset.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitListGroup.h"
+#include "data/UnitDM.h"
+#include "groups/UnitListGroup.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QClipboard>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Connection.h"
-#include "ContactExchange.h"
-#include "DatabaseError.h"
-#include "TestDatabase.h"
+#include "exchange/ContactExchange.h"
+#include "platform/Connection.h"
+#include "platform/DatabaseError.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "FontSubstitution.h"
+#include "platform/FontSubstitution.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
-#include "BitBtn.h"
-#include "Form.h"
+#include "platform/BitBtn.h"
+#include "platform/Form.h"
 
 #include <QAction>
 #include <QApplication>

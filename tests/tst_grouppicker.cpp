@@ -1,11 +1,11 @@
-#include "DBGrid.h"
-#include "EntryWindowDriver.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "TableDataset.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitListGroup.h"
+#include "data/UnitDM.h"
+#include "groups/UnitListGroup.h"
+#include "platform/DBGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/TableDataset.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <memory>
 

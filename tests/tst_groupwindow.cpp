@@ -1,13 +1,13 @@
-#include "DBGrid.h"
-#include "DataSource.h" // DBGrid.h needs it complete
-#include "Form.h"
-#include "KeyboardLayout.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "TableDataset.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitGroup.h"
+#include "data/UnitDM.h"
+#include "groups/UnitGroup.h"
+#include "platform/DBGrid.h"
+#include "platform/DataSource.h" // DBGrid.h needs it complete
+#include "platform/Form.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/MessageBox.h"
+#include "platform/TableDataset.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-#include "DatabaseError.h"
-#include "JetDatabase.h"
+#include "platform/DatabaseError.h"
+#include "tools/JetDatabase.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,17 +1,17 @@
-#include "BitBtn.h"
-#include "DBGrid.h"
-#include "EntryWindowDriver.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "SolarDate.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitGroup.h"
-#include "UnitMain.h"
-#include "UnitSabt.h"
-#include "UnitSearch.h"
-#include "Unitnama.h"
+#include "browse/UnitSearch.h"
+#include "browse/Unitnama.h"
+#include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "groups/UnitGroup.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/BitBtn.h"
+#include "platform/DBGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "platform/SolarDate.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -42,18 +42,6 @@ private:
         FormMain->Show();
         QApplication::setActiveWindow(FormMain);
         QVERIFY(QTest::qWaitForWindowActive(FormMain));
-    }
-
-    // Runs check inside the next modal run, then closes that window.
-    static void duringModalRun(const std::function<void(QWidget*)>& check, bool* ran)
-    {
-        QTimer::singleShot(0, [check, ran] {
-            QWidget* modal = QApplication::activeModalWidget();
-            check(modal);
-            *ran = true;
-            if (auto* form = qobject_cast<Form*>(modal))
-                form->Close();
-        });
     }
 
 private slots:
@@ -123,7 +111,7 @@ private slots:
     void groupsCommandRunsTheGroupWindowModally()
     {
         bool ran = false;
-        duringModalRun(
+        duringNextModalRun(
             [](QWidget* modal) {
                 QCOMPARE(modal, static_cast<QWidget*>(FormGroup));
                 QVERIFY(FormMain->isVisible());
@@ -139,7 +127,7 @@ private slots:
     void f8ShowsSearchThenDisplayByGroup()
     {
         bool ran = false;
-        duringModalRun(
+        duringNextModalRun(
             [](QWidget* modal) {
                 QCOMPARE(modal, static_cast<QWidget*>(Form1));
                 QVERIFY(FormSearch->isVisible());
@@ -168,7 +156,7 @@ private slots:
         QApplication::setActiveWindow(FSabt);
         QVERIFY(QTest::qWaitForWindowActive(FSabt));
         bool ran = false;
-        duringModalRun([](QWidget* modal) { QCOMPARE(modal, static_cast<QWidget*>(Form1)); }, &ran);
+        duringNextModalRun([](QWidget* modal) { QCOMPARE(modal, static_cast<QWidget*>(Form1)); }, &ran);
         press(Qt::Key_F8);
         QVERIFY(ran);
 
@@ -278,7 +266,7 @@ private slots:
         press(Qt::Key_F7);
         QApplication::setActiveWindow(FormSearch);
         QVERIFY(QTest::qWaitForWindowActive(FormSearch));
-        EntryWindowDriver::BoxWatcher boxes;
+        BoxWatcher boxes;
         bool ran = false;
         QTimer::singleShot(0, [&ran] {
             ran = QApplication::activeModalWidget() == FSabt;
@@ -299,7 +287,7 @@ private slots:
     void keysDoNothingDuringAModalRun()
     {
         bool ran = false;
-        duringModalRun(
+        duringNextModalRun(
             [](QWidget*) {
                 press(Qt::Key_F5);
                 press(Qt::Key_F7);

@@ -1,8 +1,9 @@
-#include "ContactExchange.h"
-#include "DatabaseError.h"
-#include "MdbImport.h"
-#include "TableSource.h"
-#include "TestDatabase.h"
+#include "exchange/ContactExchange.h"
+#include "platform/Connection.h"
+#include "platform/DatabaseError.h"
+#include "tests/support/TestDatabase.h"
+#include "tools/MdbImport.h"
+#include "tools/TableSource.h"
 
 #include <QFile>
 #include <QHash>
@@ -53,6 +54,16 @@ FakeSource directory()
                             contact(3, 1, QStringLiteral("ژاله 📞"), QVariant()),
                             contact(5, 1, QStringLiteral("O'Neil, \"x\""), QStringLiteral("رشت"))};
     return source;
+}
+
+// The contacts as the main window's tools menu reads an original file: the
+// file made into a new database by the companion command, read back whole.
+QList<ContactRecord> convertedContacts()
+{
+    QTemporaryDir folder;
+    Connection converted;
+    converted.open(MdbImport::run(directory(), folder.path()).database);
+    return ContactExchange::load(converted);
 }
 
 QStringList rows(const QString& path, const char* sql)
@@ -112,7 +123,7 @@ private slots:
             return true;
         };
         const ContactExchange::Summary summary =
-            ContactExchange::importRecords(db.path(), MdbImport::contacts(directory()), options);
+            ContactExchange::importRecords(db.path(), convertedContacts(), options);
         QVERIFY(toldOfProgress);
         QCOMPARE(summary.contactsAdded, 3);
         QCOMPARE(summary.groupsCreated, 1);
@@ -123,8 +134,8 @@ private slots:
 
         options.allowDuplicates = true;
         options.progress = [](int, int) { return false; };
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, ContactExchange::importRecords(
-                                                    db.path(), MdbImport::contacts(directory()), options));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 ContactExchange::importRecords(db.path(), convertedContacts(), options));
         QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("3")});
     }
 

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "VisualOrder.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/VisualOrder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,22 +1,21 @@
-#include "BitBtn.h"
-#include "BrowseDriver.h"
-#include "DBText.h"
-#include "EntryWindowDriver.h"
-#include "KeyboardLayout.h"
-#include "LabeledEdit.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "TestProgram.h"
-#include "UnitSabt.h"
-#include "UnitSearch.h"
-#include "Unitnama.h"
-#include "VisualOrder.h"
+#include "browse/UnitSearch.h"
+#include "browse/Unitnama.h"
+#include "entry/UnitSabt.h"
+#include "platform/BitBtn.h"
+#include "platform/DBText.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "tests/support/BrowseDriver.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
+#include "tests/support/VisualOrder.h"
 
 #include <QStyle>
 #include <memory>
 
 using namespace BrowseDriver;
-using EntryWindowDriver::BoxWatcher;
 
 namespace {
 
@@ -212,7 +211,7 @@ private slots:
         for (qsizetype i = 0; i < Numbers.size(); ++i) {
             goToRow(FormSearch->DBGrid1, nameOf(i));
             QStringList faults;
-            EntryWindowDriver::duringModalRun(FSabt, [&] {
+            duringModalRun(FSabt, [&] {
                 for (LabeledEdit* edit : numberEdits())
                     faults << editFault(edit, Numbers[i]);
                 QTest::mouseClick(FSabt->BitBtn1, Qt::LeftButton);

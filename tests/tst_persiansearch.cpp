@@ -1,19 +1,18 @@
-#include "BrowseDriver.h"
-#include "Connection.h"
-#include "ContactIndex.h"
-#include "DataSource.h"
-#include "LabeledEdit.h"
-#include "PersianText.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
+#include "browse/ContactIndex.h"
+#include "data/UnitDM.h"
+#include "platform/Connection.h"
+#include "platform/DataSource.h"
+#include "platform/LabeledEdit.h"
+#include "platform/PersianText.h"
+#include "platform/QueryDataset.h"
+#include "tests/support/BrowseDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QtTest>
 #include <memory>
 
 using namespace BrowseDriver;
-using EntryWindowDriver::BoxWatcher;
 
 namespace {
 

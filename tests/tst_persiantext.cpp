@@ -1,6 +1,6 @@
-#include "Connection.h"
-#include "PersianText.h"
-#include "TestDatabase.h"
+#include "platform/Connection.h"
+#include "platform/PersianText.h"
+#include "tests/support/TestDatabase.h"
 
 // Persian text in the store: LIKE finds a name typed with either keyboard,
 // and NOCASE columns sort in Persian alphabetical order.

@@ -1,5 +1,5 @@
-#include "FontSubstitution.h"
-#include "TestDatabase.h"
+#include "platform/FontSubstitution.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QFontInfo>
 #include <QProcess>

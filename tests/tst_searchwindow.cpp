@@ -1,23 +1,22 @@
-#include "BitBtn.h"
-#include "BrowseDriver.h"
-#include "DBText.h"
-#include "DataSource.h"
-#include "EntryWindowDriver.h"
-#include "LabeledEdit.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "TestProgram.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
-#include "UnitSabt.h"
-#include "UnitSearch.h"
+#include "browse/UnitSearch.h"
+#include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/BitBtn.h"
+#include "platform/DBText.h"
+#include "platform/DataSource.h"
+#include "platform/LabeledEdit.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "tests/support/BrowseDriver.h"
+#include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QLabel>
 #include <memory>
 
 using namespace BrowseDriver;
-using EntryWindowDriver::BoxWatcher;
 
 namespace {
 
@@ -88,7 +87,7 @@ private:
     // window's modal run; the run is then ended unless the check ended it.
     static void openFromGrid(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<void()>& check)
     {
-        EntryWindowDriver::duringModalRun(FSabt, check);
+        duringModalRun(FSabt, check);
         QTest::keyClick(FormSearch->DBGrid1, key, modifiers);
         // A key that opens nothing leaves the check to run here, with the window hidden.
         QCoreApplication::processEvents();

@@ -1,12 +1,12 @@
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "Startup.h"
-#include "TestDatabase.h"
-#include "Unit2.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
-#include "UnitRepList.h"
-#include "UnitrepGroup.h"
+#include "app/Startup.h"
+#include "data/UnitDM.h"
+#include "mainwindow/Unit2.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/MessageBox.h"
+#include "reports/UnitRepList.h"
+#include "reports/UnitrepGroup.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,13 @@
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "ProgramTestMain.h"
-#include "QueryDataset.h"
-#include "TableDataset.h"
-#include "TestProgram.h"
-#include "ToolsMenu.h"
-#include "UnitDM.h"
-#include "UnitMain.h"
+#include "data/UnitDM.h"
+#include "mainwindow/ToolsMenu.h"
+#include "mainwindow/UnitMain.h"
+#include "platform/DatabaseError.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+#include "tests/support/ProgramTestMain.h"
+#include "tests/support/TestProgram.h"
 
 #include <QFile>
 #include <QMenu>
@@ -100,6 +101,41 @@ private slots:
     void givingUpTheDialogDoesNothing()
     {
         QCOMPARE(run(QStringLiteral("آوردن نشانی‌ها از CSV…"), QString()), QString());
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
+    }
+
+    // The companion command reads the original file; its reason reaches the
+    // user, and nothing is added.
+    void originalFileTheCommandRefusesAddsNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a Jet file") << QStringLiteral("not.mdb") << QStringLiteral("Cannot import");
+        if (QFile::exists(QStringLiteral(JET4_SAMPLE)))
+            QTest::newRow("a Jet 4 file without the phone tables")
+                << QStringLiteral(JET4_SAMPLE) << QStringLiteral("has no table");
+    }
+
+    void originalFileTheCommandRefusesAddsNothing()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QFile text(fileNamed(QStringLiteral("not.mdb")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Name,Mobil\n");
+        text.close();
+        if (!file.startsWith(u'/'))
+            file = fileNamed(file);
+        QString error;
+        try {
+            run(QStringLiteral(
+                    "آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…"),
+                file);
+        } catch (const DatabaseError& refused) {
+            error = refused.text();
+        }
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!error.startsWith(QStringLiteral("phonebook-tool")));
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
     }
 

@@ -1,4 +1,4 @@
-#include "VCardFormat.h"
+#include "exchange/VCardFormat.h"
 
 #include <QtTest>
 

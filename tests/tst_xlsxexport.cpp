@@ -1,6 +1,6 @@
-#include "DatabaseError.h"
-#include "TestDatabase.h"
-#include "XlsxExport.h"
+#include "exchange/XlsxExport.h"
+#include "platform/DatabaseError.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
-#include "DatabaseCheck.h"
+#include "tools/DatabaseCheck.h"
 
-#include "ContactRecord.h"
-#include "DatabaseError.h"
-#include "Schema.h"
-#include "Statement.h"
+#include "data/Schema.h"
+#include "exchange/ContactRecord.h"
+#include "platform/DatabaseError.h"
+#include "platform/Statement.h"
 
 #include <QDir>
 #include <QFile>

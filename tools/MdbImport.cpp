@@ -1,16 +1,15 @@
-#include "MdbImport.h"
+#include "tools/MdbImport.h"
 
-#include "Connection.h"
-#include "CreateDatabase.h"
-#include "DatabaseError.h"
-#include "JetDatabase.h"
-#include "Schema.h"
-#include "Statement.h"
-#include "TableSource.h"
+#include "data/Schema.h"
+#include "platform/Connection.h"
+#include "platform/DatabaseError.h"
+#include "platform/Statement.h"
+#include "tools/CreateDatabase.h"
+#include "tools/JetDatabase.h"
+#include "tools/TableSource.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -97,39 +96,4 @@ MdbImport::Summary MdbImport::run(const TableSource& jet, const QString& folder)
         throw;
     }
     return summary;
-}
-
-QList<ContactRecord> MdbImport::contacts(const TableSource& jet)
-{
-    const QStringList phoneColumns = Schema::phoneColumns();
-    const SourceTable groups = readTable(jet, QStringLiteral("Grp"), Schema::groupColumns());
-    SourceTable contacts = readTable(jet, QStringLiteral("Phone"), phoneColumns);
-    QHash<qint64, QString> groupNames;
-    for (const QVariantList& group : groups.rows) {
-        const QVariant code = group.value(groups.positions[0]);
-        if (!code.isNull() && !groupNames.contains(code.toLongLong()))
-            groupNames.insert(code.toLongLong(), group.value(groups.positions[1]).toString());
-    }
-    const qsizetype rowPosition = contacts.positions.last();
-    std::stable_sort(contacts.rows.begin(), contacts.rows.end(),
-                     [rowPosition](const QVariantList& a, const QVariantList& b) {
-                         return a.value(rowPosition).toLongLong() < b.value(rowPosition).toLongLong();
-                     });
-    QList<ContactRecord> records;
-    for (const QVariantList& row : contacts.rows) {
-        ContactRecord record;
-        for (qsizetype i = 0; i < phoneColumns.size(); ++i) {
-            const QVariant value = row.value(contacts.positions[i]);
-            if (phoneColumns[i] == u"Code") {
-                if (!value.isNull()) {
-                    record.groupCode = value.toLongLong();
-                    record.groupName = groupNames.value(*record.groupCode);
-                }
-            } else if (phoneColumns[i] != u"Row") {
-                record.texts.insert(phoneColumns[i], value.toString());
-            }
-        }
-        records << record;
-    }
-    return records;
 }

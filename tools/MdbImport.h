@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ContactRecord.h"
-
 #include <QString>
 
 class TableSource;
@@ -24,8 +22,4 @@ public:
     static Summary run(const QString& source, const QString& folder);
     // The same from tables already open.
     static Summary run(const TableSource& source, const QString& folder);
-
-    // The contacts of such a file with their groups' codes and names, in the order
-    // of their Row, to add to a database that is there already.
-    static QList<ContactRecord> contacts(const TableSource& source);
 };

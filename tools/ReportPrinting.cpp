@@ -1,16 +1,16 @@
-#include "ReportPrinting.h"
+#include "tools/ReportPrinting.h"
 
-#include "BandReport.h"
-#include "DatabaseError.h"
-#include "FontSubstitution.h"
-#include "NewFile.h"
-#include "QueryDataset.h"
-#include "SearchStatements.h"
-#include "TableDataset.h"
-#include "UnitDM.h"
-#include "UnitRepList.h"
-#include "UnitReport.h"
-#include "UnitrepGroup.h"
+#include "browse/SearchStatements.h"
+#include "data/UnitDM.h"
+#include "exchange/NewFile.h"
+#include "platform/BandReport.h"
+#include "platform/DatabaseError.h"
+#include "platform/FontSubstitution.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+#include "reports/UnitRepList.h"
+#include "reports/UnitReport.h"
+#include "reports/UnitrepGroup.h"
 
 #include <QBuffer>
 #include <QDir>

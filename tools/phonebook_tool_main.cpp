@@ -1,11 +1,11 @@
-#include "ContactExchange.h"
-#include "CreateDatabase.h"
-#include "DatabaseBackup.h"
-#include "DatabaseCheck.h"
-#include "DatabaseError.h"
-#include "MdbImport.h"
-#include "ReportPrinting.h"
-#include "XlsxExport.h"
+#include "exchange/ContactExchange.h"
+#include "exchange/DatabaseBackup.h"
+#include "exchange/XlsxExport.h"
+#include "platform/DatabaseError.h"
+#include "tools/CreateDatabase.h"
+#include "tools/DatabaseCheck.h"
+#include "tools/MdbImport.h"
+#include "tools/ReportPrinting.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

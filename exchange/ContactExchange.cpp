@@ -1,0 +1,306 @@
+#include "exchange/ContactExchange.h"
+
+#include "exchange/CsvFormat.h"
+#include "exchange/NewFile.h"
+#include "exchange/VCardFormat.h"
+#include "platform/Connection.h"
+#include "platform/DatabaseError.h"
+#include "platform/PersianText.h"
+#include "platform/Statement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(
+            QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return file.readAll();
+}
+
+// A contact filed without a group in its file goes here unless told otherwise.
+const QString NoGroupName = QStringLiteral("بدون گروه");
+// Where a number without a column of its own goes, the first empty one.
+const QStringList FreeNumberColumns{QStringLiteral("Mobil"), QStringLiteral("Company"),
+                                    QStringLiteral("Home"), QStringLiteral("Fax")};
+const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"), QStringLiteral("Fax"),
+                                QStringLiteral("Mobil")};
+
+// The groups of a database during an import: by code and by name.
+class GroupDirectory
+{
+public:
+    explicit GroupDirectory(sqlite3* db)
+        : m_insert(db, QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"))
+    {
+        Statement groups(db, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid"));
+        while (groups.step()) {
+            const QVariant code = groups.value(0);
+            if (code.typeId() != QMetaType::LongLong)
+                continue;
+            remember(code.toLongLong(), groups.text(1));
+        }
+    }
+
+    // The code of the group a record names, or null for a record naming none.
+    QVariant codeFor(const ContactRecord& record)
+    {
+        if (!record.groupName.isEmpty()) {
+            if (record.groupCode && m_names.value(*record.groupCode).contains(record.groupName))
+                return *record.groupCode;
+            if (const auto found = m_byName.constFind(record.groupName); found != m_byName.constEnd())
+                return *found;
+            const bool ownCodeFree =
+                record.groupCode && *record.groupCode > 0 && !m_names.contains(*record.groupCode);
+            return create(ownCodeFree ? *record.groupCode : m_highestCode + 1, record.groupName);
+        }
+        if (record.groupCode && m_names.contains(*record.groupCode))
+            return *record.groupCode;
+        return QVariant();
+    }
+
+    qint64 codeOfNamed(const QString& name)
+    {
+        if (const auto found = m_byName.constFind(name); found != m_byName.constEnd())
+            return *found;
+        return create(m_highestCode + 1, name);
+    }
+
+    int created() const { return m_created; }
+
+private:
+    qint64 create(qint64 code, const QString& name)
+    {
+        m_insert.reset();
+        m_insert.bind(1, code);
+        m_insert.bind(2, name);
+        m_insert.step();
+        remember(code, name);
+        ++m_created;
+        return code;
+    }
+
+    void remember(qint64 code, const QString& name)
+    {
+        m_names[code] << name;
+        m_highestCode = std::max(m_highestCode, code);
+        if (!m_byName.contains(name))
+            m_byName.insert(name, code);
+    }
+
+    Statement m_insert;
+    QHash<qint64, QStringList> m_names;
+    QHash<QString, qint64> m_byName;
+    qint64 m_highestCode = 0;
+    int m_created = 0;
+};
+
+// What tells one contact from another for the duplicate check: the name and the
+// digits of the four numbers, whichever digit set they were typed in.
+QString identityOf(const QString& name, const QStringList& numbers)
+{
+    QString identity = name.trimmed();
+    for (const QString& number : numbers) {
+        const QByteArray utf8 = number.toUtf8();
+        identity += QLatin1Char('|') + QString::fromStdString(PersianText::digitsOf(
+                                           std::string_view(utf8.constData(), size_t(utf8.size()))));
+    }
+    return identity;
+}
+
+QSet<QString> storedIdentities(sqlite3* db)
+{
+    QSet<QString> identities;
+    Statement contacts(db, QStringLiteral("SELECT Name, %1 FROM Phone").arg(NumberColumns.join(u',')));
+    while (contacts.step()) {
+        QStringList numbers;
+        for (int i = 0; i < NumberColumns.size(); ++i)
+            numbers << contacts.text(i + 1);
+        identities.insert(identityOf(contacts.text(0), numbers));
+    }
+    return identities;
+}
+
+// The record's columns, with what has no column of its own put into an empty one
+// where it fits; what was put where and what was left out is counted in summary.
+QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange::Summary& summary)
+{
+    QHash<QString, QString> texts = record.texts;
+    using Kind = ContactRecord::Extra::Kind;
+    for (const ContactRecord::Extra& extra : record.extras) {
+        QString column;
+        if (extra.kind == Kind::Telephone) {
+            for (const QString& free : FreeNumberColumns) {
+                if (texts.value(free).isEmpty()) {
+                    column = free;
+                    break;
+                }
+            }
+        } else if (extra.kind == Kind::Organisation && texts.value(QStringLiteral("Factory")).isEmpty()) {
+            column = QStringLiteral("Factory");
+        }
+        if (column.isEmpty() || extra.value.isEmpty()) {
+            ++summary.dropped[extra.label];
+        } else {
+            texts.insert(column, extra.value);
+            ++summary.placed[extra.label + QStringLiteral(" -> ") + column];
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+QList<ContactRecord> ContactExchange::load(const Connection& connection)
+{
+    const QStringList texts = ContactRecord::textColumns();
+    Statement contacts(connection.handle(),
+                       QStringLiteral("SELECT p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code "
+                                      "ORDER BY g.rowid LIMIT 1), p.%1 FROM Phone p ORDER BY p.Row")
+                           .arg(texts.join(QStringLiteral(", p."))));
+    QList<ContactRecord> records;
+    while (contacts.step()) {
+        ContactRecord record;
+        if (!contacts.value(0).isNull())
+            record.groupCode = contacts.value(0).toLongLong();
+        record.row = contacts.value(1).toLongLong();
+        record.groupName = contacts.text(2);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            record.texts.insert(texts[i], contacts.text(int(i) + 3));
+        records << record;
+    }
+    return records;
+}
+
+ContactExchange::Summary ContactExchange::store(Connection& connection, const QList<ContactRecord>& records,
+                                                const ContactImportOptions& options)
+{
+    const QStringList texts = ContactRecord::textColumns();
+    Summary summary;
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        GroupDirectory groups(connection.handle());
+        QSet<QString> identities =
+            options.allowDuplicates ? QSet<QString>() : storedIdentities(connection.handle());
+        Statement insert(connection.handle(), QStringLiteral("INSERT INTO Phone (Code, %1) VALUES (?%2)")
+                                                  .arg(texts.join(QStringLiteral(", ")),
+                                                       QStringLiteral(", ?").repeated(texts.size())));
+        constexpr int ProgressStep = 100;
+        for (qsizetype done = 0; done < records.size(); ++done) {
+            if (options.progress && done % ProgressStep == 0 &&
+                !options.progress(int(done), int(records.size())))
+                throw DatabaseError(QStringLiteral("the import was given up."));
+            const ContactRecord& record = records[done];
+            Summary counted;
+            const QHash<QString, QString> placed = placedTexts(record, counted);
+            if (!options.allowDuplicates) {
+                QStringList numbers;
+                for (const QString& column : NumberColumns)
+                    numbers << placed.value(column);
+                const QString identity = identityOf(placed.value(QStringLiteral("Name")), numbers);
+                if (identities.contains(identity)) {
+                    ++summary.duplicatesSkipped;
+                    continue;
+                }
+                identities.insert(identity);
+            }
+            for (auto it = counted.placed.cbegin(); it != counted.placed.cend(); ++it)
+                summary.placed[it.key()] += it.value();
+            for (auto it = counted.dropped.cbegin(); it != counted.dropped.cend(); ++it)
+                summary.dropped[it.key()] += it.value();
+
+            QVariant code = groups.codeFor(record);
+            if (code.isNull()) {
+                summary.fallbackGroup = options.fallbackGroup.isEmpty() ? NoGroupName : options.fallbackGroup;
+                code = groups.codeOfNamed(summary.fallbackGroup);
+                ++summary.filedUnderFallback;
+            }
+            insert.reset();
+            insert.bind(1, code);
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                insert.bind(int(i) + 2, placed.value(texts[i]));
+            insert.step();
+            ++summary.contactsAdded;
+        }
+        connection.execute(QStringLiteral("COMMIT"));
+        summary.groupsCreated = groups.created();
+        return summary;
+    } catch (const DatabaseError&) {
+        // Some failures end the transaction by themselves; then there is nothing to undo.
+        if (!sqlite3_get_autocommit(connection.handle()))
+            connection.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+int ContactExchange::exportFile(const QString& database, const QString& file, Format format)
+{
+    Connection connection;
+    connection.open(database);
+    const QList<ContactRecord> records = load(connection);
+    NewFile::write(file, format == Format::VCard ? VCardFormat::write(records) : CsvFormat::write(records));
+    return int(records.size());
+}
+
+ContactExchange::Summary ContactExchange::importFile(const QString& database, const QString& file,
+                                                     Format format, const ContactImportOptions& options)
+{
+    const QByteArray bytes = readFile(file);
+    const ParsedContacts parsed = format == Format::VCard ? VCardFormat::read(bytes) : CsvFormat::read(bytes);
+    if (!parsed.problems.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 was not imported; nothing was added:\n%2")
+                                .arg(QDir::toNativeSeparators(file), parsed.problems.join(u'\n')));
+    if (parsed.records.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 holds no contacts; there was nothing to import.")
+                                .arg(QDir::toNativeSeparators(file)));
+    Summary summary = importRecords(database, parsed.records, options);
+    summary.encoding = parsed.encoding;
+    for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
+        summary.skipped[it.key()] += it.value();
+    return summary;
+}
+
+ContactExchange::Summary ContactExchange::importRecords(const QString& database,
+                                                        const QList<ContactRecord>& records,
+                                                        const ContactImportOptions& options)
+{
+    Connection connection;
+    connection.open(database);
+    try {
+        return store(connection, records, options);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("Cannot import into %1; nothing was added: %2")
+                                .arg(QDir::toNativeSeparators(database), error.text()));
+    }
+}
+
+QStringList ContactExchange::Summary::lines() const
+{
+    QStringList lines{
+        QStringLiteral("%1 contacts added, %2 groups created.").arg(contactsAdded).arg(groupsCreated)};
+    if (duplicatesSkipped > 0)
+        lines << QStringLiteral("%1 contacts skipped: the same name and numbers are stored already "
+                                "(--allow-duplicates adds them).")
+                     .arg(duplicatesSkipped);
+    if (filedUnderFallback > 0)
+        lines << QStringLiteral("%1 contacts named no group and were filed under «%2».")
+                     .arg(filedUnderFallback)
+                     .arg(fallbackGroup);
+    if (!encoding.isEmpty())
+        lines << QStringLiteral("Encoding: %1.").arg(encoding);
+    auto list = [&lines](const QString& heading, const auto& counts) {
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            lines << QStringLiteral("%1 %2: %3").arg(heading, it.key()).arg(it.value());
+    };
+    list(QStringLiteral("Placed"), placed);
+    list(QStringLiteral("Dropped"), dropped);
+    list(QStringLiteral("Skipped"), skipped);
+    return lines;
+}

@@ -1,0 +1,263 @@
+#include "exchange/CsvHeader.h"
+
+#include "exchange/ContactRecord.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+using Role = CsvHeader::Role;
+using Kind = CsvHeader::PhoneKind;
+
+// Columns only this program writes; Name, Company, City, Fax and Home are
+// also common words in other programs' headers, so they do not tell.
+const QStringList& ownMarkers()
+{
+    static const QStringList markers{QStringLiteral("code"),    QStringLiteral("mobil"),
+                                     QStringLiteral("factory"), QStringLiteral("pish"),
+                                     QStringLiteral("postcod"), QStringLiteral("ad1"),
+                                     QStringLiteral("ad2"),     QStringLiteral("ad3"),
+                                     QStringLiteral("row"),     QStringLiteral("groupname")};
+    return markers;
+}
+
+const QHash<QString, Kind>& telephoneHeaders()
+{
+    static const QHash<QString, Kind> headers{
+        {QStringLiteral("home phone"), Kind::Home},
+        {QStringLiteral("home phone 2"), Kind::Home},
+        {QStringLiteral("business phone"), Kind::Work},
+        {QStringLiteral("business phone 2"), Kind::Work},
+        {QStringLiteral("company main phone"), Kind::Work},
+        {QStringLiteral("work phone"), Kind::Work},
+        {QStringLiteral("mobile phone"), Kind::Mobile},
+        {QStringLiteral("mobile number"), Kind::Mobile},
+        {QStringLiteral("mobile"), Kind::Mobile},
+        {QStringLiteral("fax"), Kind::Fax},
+        {QStringLiteral("business fax"), Kind::Fax},
+        {QStringLiteral("home fax"), Kind::Fax},
+        {QStringLiteral("other fax"), Kind::Fax},
+        {QStringLiteral("fax number"), Kind::Fax},
+        {QStringLiteral("phone"), Kind::Unknown},
+        {QStringLiteral("pager"), Kind::Unknown},
+        {QStringLiteral("pager number"), Kind::Unknown},
+        {QStringLiteral("other phone"), Kind::Unknown},
+        {QStringLiteral("primary phone"), Kind::Unknown},
+        {QStringLiteral("car phone"), Kind::Unknown},
+        {QStringLiteral("assistant's phone"), Kind::Unknown},
+        {QStringLiteral("callback"), Kind::Unknown},
+        {QStringLiteral("isdn"), Kind::Unknown},
+        {QStringLiteral("radio phone"), Kind::Unknown},
+        {QStringLiteral("tty/tdd phone"), Kind::Unknown},
+        {QStringLiteral("telex"), Kind::Unknown},
+    };
+    return headers;
+}
+
+const QHash<QString, Role>& roleHeaders()
+{
+    static const QHash<QString, Role> headers{
+        {QStringLiteral("name"), Role::DisplayName},
+        {QStringLiteral("display name"), Role::DisplayName},
+        {QStringLiteral("full name"), Role::DisplayName},
+        {QStringLiteral("first name"), Role::GivenName},
+        {QStringLiteral("given name"), Role::GivenName},
+        {QStringLiteral("middle name"), Role::MiddleName},
+        {QStringLiteral("additional name"), Role::MiddleName},
+        {QStringLiteral("last name"), Role::FamilyName},
+        {QStringLiteral("family name"), Role::FamilyName},
+        {QStringLiteral("company"), Role::Organisation},
+        {QStringLiteral("organization"), Role::Organisation},
+        {QStringLiteral("organization name"), Role::Organisation},
+        {QStringLiteral("group membership"), Role::Labels},
+        {QStringLiteral("labels"), Role::Labels},
+        {QStringLiteral("categories"), Role::Labels},
+        // Outlook fills these in for every contact.
+        {QStringLiteral("e-mail type"), Role::Bookkeeping},
+        {QStringLiteral("e-mail display name"), Role::Bookkeeping},
+        {QStringLiteral("e-mail 2 type"), Role::Bookkeeping},
+        {QStringLiteral("e-mail 2 display name"), Role::Bookkeeping},
+        {QStringLiteral("e-mail 3 type"), Role::Bookkeeping},
+        {QStringLiteral("e-mail 3 display name"), Role::Bookkeeping},
+        {QStringLiteral("priority"), Role::Bookkeeping},
+        {QStringLiteral("sensitivity"), Role::Bookkeeping},
+        {QStringLiteral("private"), Role::Bookkeeping},
+    };
+    return headers;
+}
+
+// Outlook's and Thunderbird's address columns: "Home Street 2", "Work ZipCode".
+const QRegularExpression& namedAddress()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(home|business|work|other) (street|street 2|street 3|address|address 2|city|"
+                       "postal code|zipcode)$"));
+    return pattern;
+}
+
+// Google's numbered fields: "Phone 2 - Value", "Address 1 - Street", "E-mail 1 - Label".
+const QRegularExpression& numberedField()
+{
+    static const QRegularExpression pattern(QStringLiteral("^([a-z -]+?) (\\d+) - (.+)$"));
+    return pattern;
+}
+
+int rankOf(const QString& place)
+{
+    static const QHash<QString, int> ranks{{QStringLiteral("home"), 1000},
+                                           {QStringLiteral("business"), 1001},
+                                           {QStringLiteral("work"), 1001},
+                                           {QStringLiteral("other"), 1002}};
+    return ranks.value(place);
+}
+
+} // namespace
+
+CsvHeader::CsvHeader(const QStringList& fields)
+{
+    m_own = std::any_of(fields.begin(), fields.end(), [](const QString& field) {
+        return ownMarkers().contains(field.trimmed().toLower());
+    });
+    for (const QString& field : fields)
+        m_columns << classify(field.trimmed());
+
+    // Google's formatted address repeats the street and city columns beside it;
+    // it is the address only when they are missing.
+    for (Column& column : m_columns) {
+        if (column.role != Role::Street ||
+            !column.header.endsWith(QStringLiteral("Formatted"), Qt::CaseInsensitive))
+            continue;
+        const bool separate = std::any_of(m_columns.begin(), m_columns.end(), [&column](const Column& other) {
+            return &other != &column && other.address == column.address &&
+                   (other.role == Role::Street || other.role == Role::City);
+        });
+        if (separate)
+            column.role = Role::Bookkeeping;
+    }
+}
+
+CsvHeader::Column CsvHeader::classify(const QString& header) const
+{
+    Column column;
+    column.header = header;
+    const QString key = header.toLower();
+    if (key.isEmpty()) {
+        column.role = Role::Blank;
+        return column;
+    }
+    if (m_own) {
+        const QStringList own = ContactRecord::textColumns();
+        const auto found = std::find_if(own.begin(), own.end(),
+                                        [&key](const QString& name) { return name.toLower() == key; });
+        if (found != own.end()) {
+            column.role = Role::Own;
+            column.ownColumn = *found;
+            return column;
+        }
+        if (key == u"groupname")
+            column.role = Role::GroupName;
+        else if (key == u"code")
+            column.role = Role::GroupCode;
+        else if (key == u"row")
+            column.role = Role::RowNumber;
+        if (column.role != Role::Other)
+            return column;
+    }
+    if (const auto kind = telephoneHeaders().constFind(key); kind != telephoneHeaders().constEnd()) {
+        column.role = Role::Telephone;
+        column.kind = *kind;
+        return column;
+    }
+    if (const auto role = roleHeaders().constFind(key); role != roleHeaders().constEnd()) {
+        column.role = *role;
+        return column;
+    }
+    if (key == u"city") {
+        column.role = Role::City;
+        return column;
+    }
+    if (const QRegularExpressionMatch match = namedAddress().match(key); match.hasMatch()) {
+        const QString part = match.captured(2);
+        column.role = part == u"city"                                  ? Role::City
+                      : (part == u"postal code" || part == u"zipcode") ? Role::PostalCode
+                                                                       : Role::Street;
+        column.address = match.captured(1) == u"work" ? QStringLiteral("business") : match.captured(1);
+        column.addressRank = rankOf(column.address);
+        return column;
+    }
+    if (const QRegularExpressionMatch match = numberedField().match(key); match.hasMatch()) {
+        const QString field = match.captured(1);
+        const int number = match.captured(2).toInt();
+        const QString part = match.captured(3);
+        if (field == u"phone" && (part == u"type" || part == u"label")) {
+            column.role = Role::PhoneType;
+            column.number = number;
+        } else if (field == u"phone" && part == u"value") {
+            column.role = Role::PhoneValue;
+            column.number = number;
+        } else if (field == u"organization" && part == u"name") {
+            column.role = Role::Organisation;
+        } else if (part == u"type" || part == u"label") {
+            column.role = Role::Bookkeeping;
+        } else if (field == u"address") {
+            column.address = QStringLiteral("address %1").arg(number);
+            column.addressRank = number;
+            if (part == u"street" || part == u"extended address" || part == u"formatted")
+                column.role = Role::Street;
+            else if (part == u"city")
+                column.role = Role::City;
+            else if (part == u"postal code")
+                column.role = Role::PostalCode;
+            else
+                column.address.clear();
+        }
+    }
+    return column;
+}
+
+bool CsvHeader::hasNameOrNumber() const
+{
+    static const QList<Role> telling{Role::Own,        Role::DisplayName,  Role::GivenName, Role::MiddleName,
+                                     Role::FamilyName, Role::Organisation, Role::Telephone, Role::PhoneValue};
+    return std::any_of(m_columns.begin(), m_columns.end(), [](const Column& column) {
+        return telling.contains(column.role) &&
+               (column.role != Role::Own ||
+                QStringList{QStringLiteral("Name"), QStringLiteral("Home"), QStringLiteral("Company"),
+                            QStringLiteral("Fax"), QStringLiteral("Mobil")}
+                    .contains(column.ownColumn));
+    });
+}
+
+QString CsvHeader::columnOf(PhoneKind kind)
+{
+    switch (kind) {
+    case PhoneKind::Home:
+        return QStringLiteral("Home");
+    case PhoneKind::Work:
+        return QStringLiteral("Company");
+    case PhoneKind::Fax:
+        return QStringLiteral("Fax");
+    case PhoneKind::Mobile:
+        return QStringLiteral("Mobil");
+    case PhoneKind::Unknown:
+        break;
+    }
+    return {};
+}
+
+CsvHeader::PhoneKind CsvHeader::kindOfType(const QString& type)
+{
+    QString key = type.trimmed().toLower();
+    if (key.startsWith(u'*'))
+        key = key.mid(1).trimmed(); // Google marks the preferred number with a star
+    if (key == u"mobile" || key == u"cell")
+        return PhoneKind::Mobile;
+    if (key == u"home")
+        return PhoneKind::Home;
+    if (key == u"work")
+        return PhoneKind::Work;
+    if (key.endsWith(QStringLiteral("fax")))
+        return PhoneKind::Fax;
+    return PhoneKind::Unknown;
+}

@@ -1,0 +1,673 @@
+#include "exchange/VCardFormat.h"
+
+#include "platform/Conversions.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr int MaxLineOctets = 75;
+constexpr int MaxProblems = 20;
+const QByteArray LineEnd = "\r\n";
+
+// The telephone columns with the TEL type each is written under.
+const QList<std::pair<QString, QString>>& telephoneTypes()
+{
+    static const QList<std::pair<QString, QString>> types{{QStringLiteral("Home"), QStringLiteral("HOME")},
+                                                          {QStringLiteral("Company"), QStringLiteral("WORK")},
+                                                          {QStringLiteral("Fax"), QStringLiteral("FAX")},
+                                                          {QStringLiteral("Mobil"), QStringLiteral("CELL")}};
+    return types;
+}
+
+const QString PrefixProperty = QStringLiteral("X-PHONEBOOK-PREFIX");
+const QString FactoryProperty = QStringLiteral("X-PHONEBOOK-FACTORY");
+const QString GroupCodeProperty = QStringLiteral("X-PHONEBOOK-GROUP-CODE");
+// Followed by a TEL type: the number as typed, where TEL carries it with its prefix.
+const QString TypedProperty = QStringLiteral("X-PHONEBOOK-TYPED-");
+const QString PersianComma = QStringLiteral("، ");
+
+QString escaped(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u';' || c == u',')
+            result += QLatin1Char('\\') + c;
+        else if (c == u'\n')
+            result += QStringLiteral("\\n");
+        else
+            result += c;
+    }
+    return result;
+}
+
+// vCard 2.1 escapes only the semicolon; a backslash before anything else is text.
+QString unescaped(const QString& text, bool version21)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\' || i + 1 == text.size() || (version21 && text[i + 1] != u';')) {
+            result += text[i];
+            continue;
+        }
+        const QChar next = text[++i];
+        result += (next == u'n' || next == u'N') ? QChar(u'\n') : next;
+    }
+    return result;
+}
+
+// Splits at separators that no backslash escapes; the parts stay escaped.
+QStringList splitEscaped(const QString& text, QChar separator)
+{
+    QStringList parts{QString()};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            parts.last() += text[i];
+            parts.last() += text[++i];
+        } else if (text[i] == separator) {
+            parts << QString();
+        } else {
+            parts.last() += text[i];
+        }
+    }
+    return parts;
+}
+
+// Splits at separators outside double quotes, for the name and parameters.
+QStringList splitUnquoted(const QString& text, QChar separator)
+{
+    QStringList parts{QString()};
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (c == separator && !quoted)
+            parts << QString();
+        else
+            parts.last() += c;
+    }
+    return parts;
+}
+
+qsizetype unquotedColon(const QByteArray& line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+// Folds a content line at 75 octets, never inside a UTF-8 sequence; each
+// continuation starts with a space that counts towards its 75.
+QByteArray folded(const QByteArray& line)
+{
+    QByteArray result;
+    qsizetype start = 0;
+    qsizetype limit = MaxLineOctets;
+    while (line.size() - start > limit) {
+        qsizetype cut = start + limit;
+        while ((uchar(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        result += line.mid(start, cut - start) + LineEnd + ' ';
+        start = cut;
+        limit = MaxLineOctets - 1;
+    }
+    return result + line.mid(start) + LineEnd;
+}
+
+// The digits of a text as ASCII, whichever digit set was typed.
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+    return digits;
+}
+
+// A landline number as a phone must dial it: with the prefix in front unless
+// it already starts with the prefix, a 0 or a +.
+QString dialable(const QString& number, const QString& prefix)
+{
+    const QString prefixDigits = digitsOf(prefix);
+    const QString numberDigits = digitsOf(number);
+    if (prefixDigits.isEmpty() || numberDigits.isEmpty() || numberDigits.startsWith(u'0') ||
+        numberDigits.startsWith(prefixDigits))
+        return number;
+    for (const QChar c : number) {
+        if (c == u'+')
+            return number;
+        if (c.isDigit())
+            break;
+    }
+    return prefix.trimmed() + number;
+}
+
+// N as family;given;;; with the name split at its last blank, so that a
+// phone sorting by family name files it; a name of one word is the family name.
+QString structuredName(const QString& name)
+{
+    const QString whole = name.trimmed();
+    qsizetype blank = whole.size() - 1;
+    while (blank >= 0 && !whole[blank].isSpace())
+        --blank;
+    const QString family = whole.mid(blank + 1);
+    const QString given = blank < 0 ? QString() : whole.left(blank).trimmed();
+    return escaped(family) + u';' + escaped(given) + QStringLiteral(";;;");
+}
+
+struct PhysicalLine
+{
+    int number = 0;
+    QByteArray bytes;
+};
+
+// Splits at CRLF, LF or a lone CR, counting each as one line end.
+QList<PhysicalLine> physicalLines(const QByteArray& bytes)
+{
+    QList<PhysicalLine> lines;
+    int number = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.append({number++, bytes.mid(start, i - start)});
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.append({number, bytes.mid(start)});
+    return lines;
+}
+
+// The parameters of a content line, upper-cased, read from its bytes before the colon.
+QByteArrayList headerWords(const QByteArray& line)
+{
+    const qsizetype colon = unquotedColon(line);
+    return (colon < 0 ? QByteArray() : line.left(colon)).toUpper().split(';');
+}
+
+bool isQuotedPrintable(const QByteArray& line)
+{
+    const QByteArrayList words = headerWords(line);
+    return words.contains("QUOTED-PRINTABLE") || words.contains("ENCODING=QUOTED-PRINTABLE");
+}
+
+bool isBase64(const QByteArray& line)
+{
+    const QByteArrayList words = headerWords(line);
+    return words.contains("BASE64") || words.contains("ENCODING=BASE64") || words.contains("ENCODING=B");
+}
+
+// vCard 2.1 writers break long base64 values without indenting the lines that follow.
+bool isBase64Continuation(const QByteArray& line)
+{
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/=]+$"));
+    return base64.match(QLatin1String(line)).hasMatch();
+}
+
+// Joins folded lines back together, and quoted-printable lines whose "=" at the
+// end continues the value on the next line; numbers are those of each first line.
+QList<PhysicalLine> unfolded(const QByteArray& bytes)
+{
+    QList<PhysicalLine> lines;
+    for (const PhysicalLine& physical : physicalLines(bytes)) {
+        PhysicalLine* last = lines.isEmpty() ? nullptr : &lines.last();
+        if (last && last->bytes.endsWith('=') && isQuotedPrintable(last->bytes)) {
+            last->bytes.chop(1);
+            last->bytes += physical.bytes;
+        } else if (last && (physical.bytes.startsWith(' ') || physical.bytes.startsWith('\t'))) {
+            last->bytes += physical.bytes.mid(1);
+        } else if (last && isBase64(last->bytes) && isBase64Continuation(physical.bytes)) {
+            last->bytes += physical.bytes;
+        } else {
+            lines.append(physical);
+        }
+    }
+    return lines;
+}
+
+QByteArray quotedPrintableDecoded(const QByteArray& text)
+{
+    QByteArray result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const int octet = text[i] == '=' ? text.mid(i + 1, 2).toInt(&ok, 16) : 0;
+        if (ok && i + 2 < text.size()) {
+            result += char(octet);
+            i += 2;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+// One property of a card, its value decoded to text but still escaped.
+struct Property
+{
+    int line = 0;
+    QString group; // lower case: "item1"
+    QString name;  // upper case, without its group
+    QStringList types;
+    QString value;
+    qsizetype binaryBytes = -1; // the size of a base64 value, which is not kept
+};
+
+// The TYPE values of a property, upper-cased, that tell what it is: HOME, CELL, PAGER...
+QStringList meaningfulTypes(const QStringList& types)
+{
+    static const QStringList plain{QStringLiteral("PREF"), QStringLiteral("VOICE"),
+                                   QStringLiteral("INTERNET")};
+    QStringList result;
+    for (const QString& type : types)
+        if (!plain.contains(type) && !result.contains(type))
+            result << type;
+    return result;
+}
+
+// The column a number of these types belongs in, or none for a pager, "other" and the unknown.
+QString columnOfTypes(const QStringList& types)
+{
+    const auto has = [&types](const char* type) { return types.contains(QLatin1String(type)); };
+    if (has("FAX"))
+        return QStringLiteral("Fax");
+    if (has("PAGER"))
+        return {};
+    if (has("CELL") || has("MOBILE") || has("IPHONE"))
+        return QStringLiteral("Mobil");
+    if (has("WORK"))
+        return QStringLiteral("Company");
+    if (has("HOME"))
+        return QStringLiteral("Home");
+    return {};
+}
+
+// The column for a number known only by an address book's label, such as
+// Apple's "_$!<Mobile>!$_" or a label the user typed.
+QString columnOfLabel(const QString& label)
+{
+    static const QList<std::pair<QString, QStringList>> words{
+        {QString(), {QStringLiteral("pager"), QStringLiteral("پیجر")}},
+        {QStringLiteral("Fax"), {QStringLiteral("fax"), QStringLiteral("فکس"), QStringLiteral("نمابر")}},
+        {QStringLiteral("Mobil"),
+         {QStringLiteral("mobile"), QStringLiteral("cell"), QStringLiteral("iphone"),
+          QStringLiteral("موبایل"), QStringLiteral("همراه")}},
+        {QStringLiteral("Company"),
+         {QStringLiteral("work"), QStringLiteral("office"), QStringLiteral("کار"), QStringLiteral("دفتر")}},
+        {QStringLiteral("Home"), {QStringLiteral("home"), QStringLiteral("خانه"), QStringLiteral("منزل")}}};
+    for (const auto& [column, keys] : words)
+        for (const QString& key : keys)
+            if (label.contains(key, Qt::CaseInsensitive))
+                return column;
+    return {};
+}
+
+// Apple's standard labels come wrapped as _$!<Mobile>!$_.
+QString readableLabel(QString label)
+{
+    if (label.startsWith(QStringLiteral("_$!<")) && label.endsWith(QStringLiteral(">!$_")))
+        label = label.mid(4, label.size() - 8);
+    return label;
+}
+
+// What a file called a value we keep aside: "TEL;TYPE=PAGER", "EMAIL", "TEL (Pager)".
+QString labelOf(const Property& property, const QString& groupLabel)
+{
+    QString label = property.name;
+    const QStringList types = meaningfulTypes(property.types);
+    if (!types.isEmpty())
+        label += QStringLiteral(";TYPE=") + types.join(u',');
+    if (!groupLabel.isEmpty())
+        label += QStringLiteral(" (%1)").arg(groupLabel);
+    return label;
+}
+
+// The lines of one address part: separate values (a comma list, as this
+// program writes Ad1, Ad2 and Ad3) each in their place, or one value split at its line breaks.
+QStringList addressLines(const QString& part, bool version21)
+{
+    const QStringList values = version21 ? QStringList{part} : splitEscaped(part, u',');
+    QStringList lines;
+    if (values.size() > 1) {
+        for (const QString& value : values)
+            lines << unescaped(value, version21);
+        return lines;
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : unescaped(part, version21).split(lineBreak))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines;
+}
+
+// The name an N value gives: prefix, given, additional, family name and suffix.
+QString nameOfParts(const QString& value, bool version21)
+{
+    const QStringList parts = splitEscaped(value, u';');
+    QStringList names;
+    for (const int index : {3, 1, 2, 0, 4})
+        if (const QString name = unescaped(parts.value(index), version21).trimmed(); !name.isEmpty())
+            names << name;
+    return names.join(u' ');
+}
+
+// Reads the cards of one file, one content line at a time; each card is
+// understood at its END:VCARD, once its version and its labels are known.
+class CardReader
+{
+public:
+    void take(const PhysicalLine& line)
+    {
+        if (line.bytes.trimmed().isEmpty())
+            return;
+        m_sawText = true;
+        const qsizetype colon = unquotedColon(line.bytes);
+        if (colon < 0) {
+            problem(line.number, QStringLiteral("a line without ':' is not a vCard property."));
+            return;
+        }
+        QStringList header = splitUnquoted(QString::fromUtf8(line.bytes.left(colon)), u';');
+        QString name = header.takeFirst().trimmed();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString group = name.left(std::max<qsizetype>(dot, 0)).toLower();
+        name = name.mid(dot + 1).toUpper();
+        const QByteArray value = line.bytes.mid(colon + 1);
+        const QString word = QString::fromUtf8(value.trimmed()).toUpper();
+
+        if (!m_nested.isEmpty()) {
+            if (name == u"END" && word == m_nested.last())
+                m_nested.removeLast();
+            else if (name == u"BEGIN")
+                m_nested << word;
+        } else if (name == u"BEGIN" && word == u"VCARD" && !(m_card && m_agentFollows)) {
+            m_sawBegin = true;
+            if (m_card)
+                problem(m_card->line,
+                        QStringLiteral("the card begun here has no END:VCARD before the next BEGIN:VCARD "
+                                       "on line %1.")
+                            .arg(line.number));
+            m_card = ContactRecord{};
+            m_card->line = line.number;
+            m_properties.clear();
+            m_agentFollows = false;
+        } else if (name == u"END" && word == u"VCARD") {
+            if (m_card)
+                finishCard();
+            else
+                problem(line.number, QStringLiteral("END:VCARD without a BEGIN:VCARD before it."));
+        } else if (!m_card) {
+            problem(line.number, QStringLiteral("%1 outside BEGIN:VCARD ... END:VCARD.").arg(name));
+        } else if (name == u"BEGIN") {
+            // A card within the card (vCard 2.1's AGENT) or another nested object: none of it is kept.
+            ++m_result.skipped[word == u"VCARD" ? QStringLiteral("AGENT") : QStringLiteral("BEGIN:") + word];
+            m_nested << word;
+            m_agentFollows = false;
+        } else if (std::optional<Property> property = decoded(line.number, group, name, header, value)) {
+            m_agentFollows = name == u"AGENT" && property->value.isEmpty();
+            m_properties << *property;
+        }
+    }
+
+    ParsedContacts finish()
+    {
+        if (m_card)
+            problem(m_card->line, QStringLiteral("the card begun here has no END:VCARD."));
+        if (!m_sawText)
+            m_result.problems = QStringList{QStringLiteral("the file holds no contacts.")};
+        else if (!m_sawBegin)
+            m_result.problems =
+                QStringList{QStringLiteral("the file is not a vCard file: no line holds BEGIN:VCARD.")};
+        if (const qsizetype more = m_result.problems.size() - MaxProblems; more > 0) {
+            m_result.problems.resize(MaxProblems);
+            m_result.problems << (more == 1 ? QStringLiteral("… and 1 more problem")
+                                            : QStringLiteral("… and %1 more problems").arg(more));
+        }
+        m_result.encoding =
+            m_charsets.isEmpty() ? QStringLiteral("UTF-8") : m_charsets.join(QStringLiteral(", "));
+        return m_result;
+    }
+
+private:
+    void problem(int line, const QString& reason)
+    {
+        m_result.problems << QStringLiteral("line %1: %2").arg(line).arg(reason);
+    }
+
+    // The property with its value in text, or nothing after a problem with its characters.
+    std::optional<Property> decoded(int line, const QString& group, const QString& name,
+                                    const QStringList& parameters, const QByteArray& value)
+    {
+        Property property{line, group, name, {}, {}};
+        QString encoding;
+        QString charset;
+        for (const QString& parameter : parameters) {
+            const qsizetype equals = parameter.indexOf(u'=');
+            const QString key = equals < 0 ? QString() : parameter.left(equals).trimmed().toUpper();
+            const QString setting = parameter.mid(equals + 1).trimmed().remove(u'"');
+            if (equals < 0 && (setting.toUpper() == u"QUOTED-PRINTABLE" || setting.toUpper() == u"BASE64"))
+                encoding = setting.toUpper();
+            else if (equals < 0 || key == u"TYPE")
+                for (const QString& type : setting.split(u','))
+                    property.types << type.trimmed().toUpper();
+            else if (key == u"ENCODING")
+                encoding = setting.toUpper();
+            else if (key == u"CHARSET")
+                charset = setting;
+        }
+        if (encoding == u"B" || encoding == u"BASE64") {
+            property.binaryBytes = QByteArray::fromBase64(QByteArray(value).replace(' ', "")).size();
+            return property;
+        }
+        const QByteArray bytes = encoding == u"QUOTED-PRINTABLE" ? quotedPrintableDecoded(value) : value;
+        QStringDecoder decoder = charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8)
+                                                   : QStringDecoder(charset.toLatin1().constData());
+        if (!decoder.isValid()) {
+            problem(line, QStringLiteral("the character set '%1' is not known.").arg(charset));
+            return std::nullopt;
+        }
+        if (!charset.isEmpty() && !m_charsets.contains(charset, Qt::CaseInsensitive))
+            m_charsets << charset;
+        property.value = decoder(bytes);
+        if (decoder.hasError()) {
+            problem(line, QStringLiteral("the text is not valid %1.")
+                              .arg(charset.isEmpty() ? QStringLiteral("UTF-8") : charset));
+            return std::nullopt;
+        }
+        return property;
+    }
+
+    void finishCard()
+    {
+        static const QStringList bookkeeping{QStringLiteral("VERSION"),  QStringLiteral("PRODID"),
+                                             QStringLiteral("REV"),      QStringLiteral("UID"),
+                                             QStringLiteral("X-ABUID"),  QStringLiteral("KIND"),
+                                             QStringLiteral("X-ABLABEL")};
+        ContactRecord card = *std::exchange(m_card, std::nullopt);
+        bool version21 = false;
+        QHash<QString, QString> groupLabels;
+        for (const Property& property : std::as_const(m_properties)) {
+            if (property.name == u"VERSION")
+                version21 = property.value.trimmed() == u"2.1";
+            else if (property.name == u"X-ABLABEL" && !property.group.isEmpty())
+                groupLabels.insert(property.group, readableLabel(unescaped(property.value, false)));
+        }
+        QString fullName;
+        QString nameFromParts;
+        QString organisation;
+        QHash<QString, QString> typed;
+        bool addressTaken = false;
+        for (const Property& property : std::as_const(m_properties)) {
+            const QString& name = property.name;
+            const QString text = unescaped(property.value, version21);
+            const QString label = labelOf(property, groupLabels.value(property.group));
+            if (name == u"FN" && fullName.isEmpty()) {
+                fullName = text;
+            } else if (name == u"N") {
+                nameFromParts = nameOfParts(property.value, version21);
+            } else if (name == u"ORG") {
+                QStringList units;
+                for (const QString& unit : splitEscaped(property.value, u';'))
+                    if (!unescaped(unit, version21).trimmed().isEmpty())
+                        units << unescaped(unit, version21).trimmed();
+                if (!units.isEmpty() && organisation.isEmpty())
+                    organisation = units.constFirst();
+                if (!units.isEmpty())
+                    card.extras.append(
+                        {ContactRecord::Extra::Kind::Organisation, label, units.join(PersianComma)});
+            } else if (name == u"TEL") {
+                telephone(card, property, text, label, groupLabels.value(property.group));
+            } else if (name == u"ADR" && !addressTaken) {
+                address(card, property.value, version21);
+                addressTaken = true;
+            } else if (name == u"CATEGORIES" && card.groupName.isEmpty()) {
+                card.groupName = unescaped(splitEscaped(property.value, u',').constFirst(), version21);
+            } else if (name == PrefixProperty) {
+                card.texts[QStringLiteral("Pish")] = text;
+            } else if (name == FactoryProperty) {
+                card.texts[QStringLiteral("Factory")] = text;
+            } else if (name == GroupCodeProperty) {
+                try {
+                    card.groupCode = StrToInt(text);
+                } catch (const ConversionError&) {
+                    problem(property.line,
+                            QStringLiteral("the group code '%1' is not a whole number.").arg(text));
+                }
+            } else if (name.startsWith(TypedProperty)) {
+                typed.insert(name.mid(TypedProperty.size()), text);
+            } else if (name == u"AGENT" &&
+                       text.startsWith(QStringLiteral("BEGIN:VCARD"), Qt::CaseInsensitive)) {
+                ++m_result.skipped[name];
+            } else if (property.binaryBytes >= 0) {
+                const QStringList types = meaningfulTypes(property.types);
+                const QString size = QStringLiteral("%1 bytes").arg(property.binaryBytes);
+                card.extras.append({ContactRecord::Extra::Kind::Other, name,
+                                    types.isEmpty() ? size : types.join(u',') + QStringLiteral(", ") + size});
+            } else if (!bookkeeping.contains(name) && !text.trimmed().isEmpty()) {
+                card.extras.append({ContactRecord::Extra::Kind::Other, label, text});
+            }
+        }
+        card.texts[QStringLiteral("Name")] =
+            !fullName.isEmpty() ? fullName : (!nameFromParts.isEmpty() ? nameFromParts : organisation);
+        for (const auto& [column, type] : telephoneTypes())
+            if (typed.contains(type))
+                card.texts[column] = typed.value(type);
+        m_result.records << card;
+        m_properties.clear();
+    }
+
+    // A number goes to the column of its kind while that is free, else aside with its label.
+    static void telephone(ContactRecord& card, const Property& property, QString number, const QString& label,
+                          const QString& groupLabel)
+    {
+        if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
+            number = number.mid(4);
+        if (number.isEmpty())
+            return;
+        const QStringList types = meaningfulTypes(property.types);
+        const QString column = types.isEmpty() ? columnOfLabel(groupLabel) : columnOfTypes(types);
+        if (!column.isEmpty() && card.text(column).isEmpty())
+            card.texts[column] = number;
+        else
+            card.extras.append({ContactRecord::Extra::Kind::Telephone, label, number});
+    }
+
+    // PO box; extended address; street; city; region; postal code; country.
+    static void address(ContactRecord& card, const QString& value, bool version21)
+    {
+        const QStringList parts = splitEscaped(value, u';');
+        const auto part = [&](int index) { return unescaped(parts.value(index), version21); };
+        QStringList lines = addressLines(parts.value(2), version21);
+        if (const QStringList extended = addressLines(parts.value(1), version21); !extended.isEmpty()) {
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            lines += extended;
+        }
+        card.texts[QStringLiteral("Ad1")] = lines.value(0);
+        card.texts[QStringLiteral("Ad2")] = lines.value(1);
+        card.texts[QStringLiteral("Ad3")] = lines.mid(2).join(PersianComma);
+        card.texts[QStringLiteral("City")] = part(3);
+        card.texts[QStringLiteral("Postcod")] = part(5);
+        const QList<std::pair<int, QString>> aside{{0, QStringLiteral("ADR PO box")},
+                                                   {4, QStringLiteral("ADR region")},
+                                                   {6, QStringLiteral("ADR country")}};
+        for (const auto& [index, label] : aside)
+            if (!part(index).trimmed().isEmpty())
+                card.extras.append({ContactRecord::Extra::Kind::Other, label, part(index)});
+    }
+
+    std::optional<ContactRecord> m_card;
+    QList<Property> m_properties;
+    QStringList m_nested;        // the objects within a card being skipped, innermost last
+    bool m_agentFollows = false; // an empty AGENT: the card it stands for follows
+    bool m_sawText = false;
+    bool m_sawBegin = false;
+    QStringList m_charsets;
+    ParsedContacts m_result;
+};
+
+} // namespace
+
+QByteArray VCardFormat::write(const QList<ContactRecord>& records)
+{
+    QByteArray result;
+    const auto property = [&result](const QString& name, const QString& value) {
+        result += folded((name + u':' + value).toUtf8());
+    };
+    const auto optionalProperty = [&property](const QString& name, const QString& text) {
+        if (!text.isEmpty())
+            property(name, escaped(text));
+    };
+    for (const ContactRecord& record : records) {
+        property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
+        property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
+        const QString name = record.text(QStringLiteral("Name"));
+        property(QStringLiteral("FN"), escaped(name));
+        property(QStringLiteral("N"), structuredName(name));
+        const QString prefix = record.text(QStringLiteral("Pish"));
+        for (const auto& [column, type] : telephoneTypes()) {
+            const QString typedNumber = record.text(column);
+            const QString number = column == u"Mobil" ? typedNumber : dialable(typedNumber, prefix);
+            optionalProperty(QStringLiteral("TEL;TYPE=") + type, number);
+            if (number != typedNumber)
+                optionalProperty(TypedProperty + type, typedNumber);
+        }
+
+        const QStringList street{escaped(record.text(QStringLiteral("Ad1"))),
+                                 escaped(record.text(QStringLiteral("Ad2"))),
+                                 escaped(record.text(QStringLiteral("Ad3")))};
+        const QString city = escaped(record.text(QStringLiteral("City")));
+        const QString postcode = escaped(record.text(QStringLiteral("Postcod")));
+        if (!(street.join(QString()) + city + postcode).isEmpty())
+            property(QStringLiteral("ADR;TYPE=HOME"),
+                     QStringLiteral(";;%1;%2;;%3;").arg(street.join(u','), city, postcode));
+
+        optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
+        optionalProperty(PrefixProperty, prefix);
+        optionalProperty(FactoryProperty, record.text(QStringLiteral("Factory")));
+        if (record.groupCode)
+            property(GroupCodeProperty, QString::number(*record.groupCode));
+        property(QStringLiteral("END"), QStringLiteral("VCARD"));
+    }
+    return result;
+}
+
+ParsedContacts VCardFormat::read(const QByteArray& bytes)
+{
+    CardReader reader;
+    const QByteArray withoutMark = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    for (const PhysicalLine& line : unfolded(withoutMark))
+        reader.take(line);
+    return reader.finish();
+}

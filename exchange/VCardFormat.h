@@ -1,0 +1,28 @@
+#pragma once
+
+#include "exchange/ContactRecord.h"
+
+#include <QByteArray>
+
+// Contacts as vCard, the form phones and address books exchange.
+//
+// Writing gives vCard 3.0 in UTF-8. Every column travels: the name as FN and
+// N, the four numbers as TEL, the address lines, city and postal code as ADR,
+// the group as CATEGORIES, and the dialling prefix, factory and group code as
+// X-PHONEBOOK- properties. N splits the name at its last blank into given and
+// family name, so that a phone sorting by family name files it sensibly; FN
+// keeps the name exactly. A landline number typed without its prefix is
+// written with the prefix in front, so that a phone can dial it, and the
+// typed text travels beside it as X-PHONEBOOK-TYPED-HOME, -WORK or -FAX.
+// Line breaks inside a text travel as \n, so a CR in a text comes back as LF.
+//
+// Reading takes vCard 2.1, 3.0 and 4.0 as phones and mail programs write
+// them: any line ends, folded lines, quoted-printable and base64 values, any
+// character set Qt knows, and Apple's labelled property groups. What has no
+// column of its own arrives in the record's extras.
+class VCardFormat
+{
+public:
+    static QByteArray write(const QList<ContactRecord>& records);
+    static ParsedContacts read(const QByteArray& bytes);
+};

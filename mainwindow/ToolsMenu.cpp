@@ -1,0 +1,167 @@
+#include "mainwindow/ToolsMenu.h"
+
+#include "data/UnitDM.h"
+#include "exchange/ContactExchange.h"
+#include "exchange/DatabaseBackup.h"
+#include "exchange/OriginalFile.h"
+#include "exchange/XlsxExport.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgressBox.h"
+#include "platform/QueryDataset.h"
+#include "platform/TableDataset.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <sqlite3.h>
+
+namespace {
+
+const QString MenuCaption = QStringLiteral("ابزار");
+const QString ImportVCardCaption = QStringLiteral("آوردن نشانی‌ها از vCard…");
+const QString ImportCsvCaption = QStringLiteral("آوردن نشانی‌ها از CSV…");
+const QString ImportMdbCaption =
+    QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…");
+const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
+const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
+const QString ExportXlsxCaption =
+    QStringLiteral("بردن نشانی‌ها به صفحه‌گسترده (xlsx)…");
+const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
+const QString MdbFilter = QStringLiteral("Access (*.mdb);;* (*)");
+const QString ImportingText = QStringLiteral("آوردن نشانی‌ها: %1 از %2");
+const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
+const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
+const QString XlsxFilter = QStringLiteral("Excel (*.xlsx);;* (*)");
+const QString BackupFilter = QStringLiteral("دفتر تلفن (*.mdb);;* (*)");
+const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته شد.");
+const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
+
+QString databasePath()
+{
+    return QString::fromUtf8(sqlite3_db_filename(DM->ADOConnection.handle(), "main"));
+}
+
+// After an import the windows show the file as it is now.
+void reopenShownDatasets()
+{
+    for (Dataset* dataset : std::initializer_list<Dataset*>{DM->TableSabt, DM->TableGroup, DM->QuerySearch,
+                                                            DM->QueryMaster, DM->ADOQuery2}) {
+        if (dataset->Active()) {
+            dataset->Close();
+            dataset->Open();
+        }
+    }
+}
+
+} // namespace
+
+ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_window(window)
+{
+    m_menu = menuBar->addMenu(MenuCaption);
+    m_menu->setObjectName(QStringLiteral("ToolsMenu"));
+    m_menu->addAction(ImportVCardCaption, this, &ToolsMenu::importVCard);
+    m_menu->addAction(ImportCsvCaption, this, &ToolsMenu::importCsv);
+    m_menu->addAction(ImportMdbCaption, this, &ToolsMenu::importOriginal);
+    m_menu->addSeparator();
+    m_menu->addAction(ExportVCardCaption, this, &ToolsMenu::exportVCard);
+    m_menu->addAction(ExportCsvCaption, this, &ToolsMenu::exportCsv);
+    m_menu->addAction(ExportXlsxCaption, this, &ToolsMenu::exportSpreadsheet);
+    m_menu->addSeparator();
+    m_menu->addAction(BackupCaption, this, &ToolsMenu::backUp);
+}
+
+void ToolsMenu::importVCard()
+{
+    importFrom(int(ContactExchange::Format::VCard));
+}
+
+void ToolsMenu::importCsv()
+{
+    importFrom(int(ContactExchange::Format::Csv));
+}
+
+void ToolsMenu::exportVCard()
+{
+    exportTo(int(ContactExchange::Format::VCard));
+}
+
+void ToolsMenu::exportCsv()
+{
+    exportTo(int(ContactExchange::Format::Csv));
+}
+
+void ToolsMenu::importFrom(int format)
+{
+    const auto exchange = ContactExchange::Format(format);
+    const bool vcard = exchange == ContactExchange::Format::VCard;
+    const QString file = FileDialog::openFile(m_window, vcard ? ImportVCardCaption : ImportCsvCaption,
+                                              vcard ? VCardFilter : CsvFilter);
+    if (file.isEmpty())
+        return;
+    importWithProgress([&](const ContactImportOptions& options) {
+        return ContactExchange::importFile(databasePath(), file, exchange, options);
+    });
+}
+
+void ToolsMenu::importOriginal()
+{
+    const QString file = FileDialog::openFile(m_window, ImportMdbCaption, MdbFilter);
+    if (file.isEmpty())
+        return;
+    const QList<ContactRecord> contacts = OriginalFile::contacts(file);
+    importWithProgress([&](const ContactImportOptions& options) {
+        return ContactExchange::importRecords(databasePath(), contacts, options);
+    });
+}
+
+void ToolsMenu::importWithProgress(
+    const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import)
+{
+    ProgressBox progress(m_window, ImportingText, 0);
+    ContactImportOptions options;
+    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
+    const ContactExchange::Summary summary = import(options);
+    progress.close();
+    reopenShownDatasets();
+    MessageBox::information(summary.lines().join(u'\n'));
+}
+
+void ToolsMenu::showExported(int count, const QString& file)
+{
+    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
+                                             QDir::toNativeSeparators(file)));
+}
+
+void ToolsMenu::exportTo(int format)
+{
+    const auto exchange = ContactExchange::Format(format);
+    const bool vcard = exchange == ContactExchange::Format::VCard;
+    const QString file = FileDialog::saveFile(
+        m_window, vcard ? ExportVCardCaption : ExportCsvCaption, vcard ? VCardFilter : CsvFilter,
+        vcard ? QStringLiteral("contacts.vcf") : QStringLiteral("contacts.csv"));
+    if (file.isEmpty())
+        return;
+    showExported(ContactExchange::exportFile(databasePath(), file, exchange), file);
+}
+
+void ToolsMenu::exportSpreadsheet()
+{
+    const QString file =
+        FileDialog::saveFile(m_window, ExportXlsxCaption, XlsxFilter, QStringLiteral("contacts.xlsx"));
+    if (file.isEmpty())
+        return;
+    showExported(XlsxExport::write(databasePath(), file), file);
+}
+
+void ToolsMenu::backUp()
+{
+    const QString file =
+        FileDialog::saveFile(m_window, BackupCaption, BackupFilter, QStringLiteral("dbphone-backup.mdb"));
+    if (file.isEmpty())
+        return;
+    DatabaseBackup::run(databasePath(), file);
+    MessageBox::information(BackedUpText.arg(QDir::toNativeSeparators(file)));
+}

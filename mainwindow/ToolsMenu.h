@@ -1,0 +1,42 @@
+#pragma once
+
+#include "exchange/ContactExchange.h"
+
+#include <QObject>
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+
+// The main window's menu «ابزار»: contacts in from and out to the files of
+// phones, mail programs and spreadsheets, and a backup of the database, each
+// through a file dialog and ending with what was done in a message box.
+class ToolsMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    ToolsMenu(QMenuBar* menuBar, QWidget* window);
+
+    QMenu* menu() const { return m_menu; }
+
+    void importVCard();
+    void importCsv();
+    // The contacts of an original desktop database file, added to this one.
+    void importOriginal();
+    void exportVCard();
+    void exportCsv();
+    void exportSpreadsheet();
+    void backUp();
+
+private:
+    void importFrom(int format);
+    void exportTo(int format);
+    // Runs an import with its progress shown, then tells what it did.
+    void
+    importWithProgress(const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import);
+    void showExported(int count, const QString& file);
+
+    QWidget* m_window;
+    QMenu* m_menu;
+};
