@@ -2,7 +2,9 @@
 
 #include "browse/SearchStatements.h"
 #include "platform/Connection.h"
+#include "platform/DatabaseError.h"
 #include "platform/PersianText.h"
+#include "platform/Statement.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -34,32 +36,30 @@ std::string_view cellText(const Snapshot& rows, int row, int column, QByteArray&
 QStringList queryPlan(sqlite3* db, const QString& statement)
 {
     QStringList steps;
-    sqlite3_stmt* plan = nullptr;
-    if (sqlite3_prepare_v2(db, (QStringLiteral("EXPLAIN QUERY PLAN ") + statement).toUtf8().constData(), -1,
-                           &plan, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    try {
+        Statement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+        while (plan.step())
+            steps << plan.text(3);
+    } catch (const DatabaseError&) {
+        // No plan: the statement is not taken as it stands.
     }
-    sqlite3_finalize(plan);
     return steps;
 }
 
 // Reads every row of statement into rows, without row identities.
 bool readAll(sqlite3* db, const QString& statement, Snapshot& rows, int& nameColumn)
 {
-    sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &read, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(read);
+    try {
+        Statement read(db, statement);
+        rows = Snapshot(read.columnCount());
+        // The group's name: the second column, Grp.Name.
+        nameColumn = 1;
+        while (read.step())
+            rows.appendFromStatement(read.handle(), 0, 0);
+        return true;
+    } catch (const DatabaseError&) {
         return false;
     }
-    rows = Snapshot(sqlite3_column_count(read));
-    // The group's name: the second column, Grp.Name.
-    nameColumn = 1;
-    int rc;
-    while ((rc = sqlite3_step(read)) == SQLITE_ROW)
-        rows.appendFromStatement(read, 0, 0);
-    sqlite3_finalize(read);
-    return rc == SQLITE_DONE;
 }
 
 } // namespace
@@ -94,12 +94,13 @@ ContactIndex::FileState ContactIndex::fileState() const
 {
     // data_version counts what other connections committed; total_changes what this one wrote.
     FileState state;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_connection.handle(), "PRAGMA data_version", -1, &statement, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        state.version = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
+    try {
+        Statement version(m_connection.handle(), QStringLiteral("PRAGMA data_version"));
+        if (version.step())
+            state.version = version.value(0).toLongLong();
+    } catch (const DatabaseError&) {
+        // Unknown: the index counts as read for another state of the file.
+    }
     state.changes = sqlite3_total_changes64(m_connection.handle());
     return state;
 }
@@ -113,14 +114,14 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
     }
     sqlite3_busy_timeout(db, Connection::BusyTimeoutMs);
     PersianText::install(db);
-    sqlite3_stmt* statement = nullptr;
     std::shared_ptr<Contacts> contacts;
-    if (sqlite3_prepare_v2(db, EveryContactByName, -1, &statement, nullptr) == SQLITE_OK) {
+    try {
+        Statement statement(db, QString::fromUtf8(EveryContactByName));
         contacts = std::make_shared<Contacts>();
-        const int columns = sqlite3_column_count(statement) - 1;
+        const int columns = statement.columnCount() - 1;
         contacts->byName = Snapshot(columns);
         for (int c = 0; c < columns; ++c) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(statement, c + 1));
+            const QString name = QString::fromUtf8(sqlite3_column_name(statement.handle(), c + 1));
             if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
                 contacts->nameColumn = c;
             for (const QString& number : NumberColumns) {
@@ -128,14 +129,13 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
                     contacts->numberColumns.push_back(c);
             }
         }
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            contacts->byName.appendFromStatement(statement, 1, sqlite3_column_int64(statement, 0));
-        if (rc != SQLITE_DONE || contacts->nameColumn < 0 ||
-            contacts->numberColumns.size() != size_t(NumberColumns.size()))
+        while (statement.step())
+            contacts->byName.appendFromStatement(statement.handle(), 1, statement.value(0).toLongLong());
+        if (contacts->nameColumn < 0 || contacts->numberColumns.size() != size_t(NumberColumns.size()))
             contacts.reset();
+    } catch (const DatabaseError&) {
+        contacts.reset();
     }
-    sqlite3_finalize(statement);
     if (contacts) {
         // Contacts sharing a name come in the order of SQLite's steps: a search is
         // answered only while SQLite takes the same steps for it as for the whole list.

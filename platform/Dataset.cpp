@@ -16,13 +16,6 @@ const char* const ReadOnlyDataset = "Cannot modify a read-only dataset";
 const char* const RowNotFound =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";
 
-// Statement that ends when the object goes out of scope.
-struct StatementGuard
-{
-    sqlite3_stmt* statement = nullptr;
-    ~StatementGuard() { sqlite3_finalize(statement); }
-};
-
 Field::DataType typeOfDeclaration(const char* declared)
 {
     const QString type = QString::fromLatin1(declared ? declared : "").toUpper();
@@ -77,21 +70,6 @@ void Dataset::fail(const QString& reason) const
     throw DatabaseError(Name() + QStringLiteral(": ") + reason);
 }
 
-void Dataset::requireSingleStatement(const char* tail) const
-{
-    while (tail && *tail) {
-        sqlite3_stmt* next = nullptr;
-        const char* rest = nullptr;
-        if (sqlite3_prepare_v2(db(), tail, -1, &next, &rest) != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db())));
-        if (next) {
-            sqlite3_finalize(next);
-            throw DatabaseError(QStringLiteral("The statement text holds more than one statement"));
-        }
-        tail = rest;
-    }
-}
-
 Field* Dataset::addField(const QString& name, const QString& fieldName)
 {
     m_fixedFields = true;
@@ -119,17 +97,16 @@ void Dataset::Open()
         return;
     if (!m_connection.isOpen())
         fail(QString::fromLatin1(ClosedDataset));
-    StatementGuard read;
-    bool withRowId = false;
+    std::optional<ReadStatement> read;
     try {
-        const ReadStatement prepared = prepareRead();
-        read.statement = prepared.statement;
-        withRowId = prepared.firstColumnIsRowId;
+        read.emplace(prepareRead());
     } catch (const DatabaseError& error) {
         fail(error.text());
     }
+    const bool withRowId = read->firstColumnIsRowId;
     const int first = withRowId ? 1 : 0;
-    describeColumns(read.statement, first);
+    sqlite3_stmt* statement = read->statement.handle();
+    describeColumns(statement, first);
     bindFields();
 
     Snapshot snapshot(int(m_columns.size()));
@@ -137,12 +114,13 @@ void Dataset::Open()
     if (answered && answered->columnCount() == snapshot.columnCount()) {
         snapshot = std::move(*answered);
     } else {
-        int rc;
-        while ((rc = sqlite3_step(read.statement)) == SQLITE_ROW)
-            snapshot.appendFromStatement(read.statement, first,
-                                         withRowId ? sqlite3_column_int64(read.statement, 0) : 0);
-        if (rc != SQLITE_DONE)
-            fail(QString::fromUtf8(sqlite3_errmsg(db())));
+        try {
+            while (read->statement.step())
+                snapshot.appendFromStatement(statement, first,
+                                             withRowId ? sqlite3_column_int64(statement, 0) : 0);
+        } catch (const DatabaseError& error) {
+            fail(error.text());
+        }
     }
     if (!withRowId)
         m_baseTable.clear();
@@ -441,28 +419,14 @@ void Dataset::Cancel()
 
 int Dataset::execute(const QString& sql, const std::vector<QVariant>& values)
 {
-    StatementGuard guard;
-    if (sqlite3_prepare_v2(db(), sql.toUtf8().constData(), -1, &guard.statement, nullptr) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
-    for (size_t i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        const int index = int(i) + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(guard.statement, index);
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(guard.statement, index, v.toLongLong());
-        } else if (v.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(guard.statement, index, v.toDouble());
-        } else if (v.typeId() == QMetaType::QByteArray) {
-            const QByteArray bytes = v.toByteArray();
-            sqlite3_bind_blob(guard.statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(guard.statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
+    try {
+        Statement statement(db(), sql);
+        for (size_t i = 0; i < values.size(); ++i)
+            statement.bind(int(i) + 1, values[i]);
+        statement.step();
+    } catch (const DatabaseError& error) {
+        fail(error.text());
     }
-    if (sqlite3_step(guard.statement) != SQLITE_DONE)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
     return sqlite3_changes(db());
 }
 
@@ -483,16 +447,14 @@ QString Dataset::unchangedSince(int row, std::vector<QVariant>& values) const
 
 bool Dataset::rowExists(qint64 rowId)
 {
-    StatementGuard guard;
-    const QString sql =
-        QStringLiteral("SELECT 1 FROM %1 WHERE _rowid_ = ?").arg(quotedIdentifier(m_baseTable));
-    if (sqlite3_prepare_v2(db(), sql.toUtf8().constData(), -1, &guard.statement, nullptr) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
-    sqlite3_bind_int64(guard.statement, 1, rowId);
-    const int rc = sqlite3_step(guard.statement);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
-    return rc == SQLITE_ROW;
+    try {
+        Statement statement(
+            db(), QStringLiteral("SELECT 1 FROM %1 WHERE _rowid_ = ?").arg(quotedIdentifier(m_baseTable)));
+        statement.bind(1, rowId);
+        return statement.step();
+    } catch (const DatabaseError& error) {
+        fail(error.text());
+    }
 }
 
 bool Dataset::readRow(qint64 rowId, std::vector<QVariant>& values)
@@ -505,17 +467,16 @@ bool Dataset::readRow(qint64 rowId, std::vector<QVariant>& values)
                                                  : quotedIdentifier(column.originColumn));
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
                             .arg(select.join(QLatin1String(", ")), quotedIdentifier(m_baseTable));
-    StatementGuard guard;
-    if (sqlite3_prepare_v2(db(), sql.toUtf8().constData(), -1, &guard.statement, nullptr) != SQLITE_OK)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
-    sqlite3_bind_int64(guard.statement, 1, rowId);
-    const int rc = sqlite3_step(guard.statement);
-    if (rc == SQLITE_DONE)
-        return false;
-    if (rc != SQLITE_ROW)
-        fail(QString::fromUtf8(sqlite3_errmsg(db())));
     Snapshot one(int(m_columns.size()));
-    one.appendFromStatement(guard.statement, 0, rowId);
+    try {
+        Statement statement(db(), sql);
+        statement.bind(1, rowId);
+        if (!statement.step())
+            return false;
+        one.appendFromStatement(statement.handle(), 0, rowId);
+    } catch (const DatabaseError& error) {
+        fail(error.text());
+    }
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if (!m_columns[c].originColumn.isEmpty())
             values[c] = one.value(0, int(c));

@@ -2,6 +2,7 @@
 
 #include "platform/Field.h"
 #include "platform/Snapshot.h"
+#include "platform/Statement.h"
 
 #include <QObject>
 #include <QString>
@@ -104,7 +105,7 @@ signals:
 protected:
     struct ReadStatement
     {
-        sqlite3_stmt* statement = nullptr;
+        Statement statement;
         bool firstColumnIsRowId = false;
     };
     // Prepares the statement that reads the rows; throws DatabaseError with
@@ -116,9 +117,6 @@ protected:
     sqlite3* db() const;
     static QString quotedIdentifier(const QString& identifier);
     [[noreturn]] void fail(const QString& reason) const;
-    // Throws DatabaseError with the bare reason unless the statement text is
-    // only one statement.
-    void requireSingleStatement(const char* tail) const;
     // Stays open with the same columns but no rows, giving up a pending row.
     void dropRows();
 

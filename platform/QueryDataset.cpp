@@ -5,12 +5,9 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <memory>
 #include <sqlite3.h>
 
 namespace {
-
-using StatementPointer = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 // All result columns come from one table: the rows can be written back.
 bool fromOneTable(sqlite3_stmt* statement)
@@ -114,50 +111,31 @@ void QueryDataset::masterMoved()
     Open();
 }
 
-void QueryDataset::bindParameters(sqlite3_stmt* statement) const
+void QueryDataset::bindParameters(Statement& statement) const
 {
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(statement, i);
-        if (!rawName)
-            continue;
-        const QVariant value = parameterValue(QString::fromUtf8(rawName + 1));
-        if (value.isNull())
-            sqlite3_bind_null(statement, i);
-        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-            sqlite3_bind_int64(statement, i, value.toLongLong());
-        else
-            sqlite3_bind_text(statement, i, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(statement.handle()); ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(statement.handle(), i);
+        if (rawName)
+            statement.bind(i, parameterValue(QString::fromUtf8(rawName + 1)));
     }
 }
 
 Dataset::ReadStatement QueryDataset::prepareRead()
 {
     const QString text = SQL.Text();
-    const QByteArray sql = text.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db(), sql.constData(), int(sql.size()), &raw, &tail) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db())));
-    StatementPointer statement(raw, &sqlite3_finalize);
-    if (!statement)
-        throw DatabaseError(QStringLiteral("The statement text is empty"));
-    requireSingleStatement(tail);
-
-    bool rowIdentity = false;
-    if (fromOneTable(statement.get())) {
-        const QByteArray rewritten = withRowIdentity(text).toUtf8();
-        sqlite3_stmt* writable = nullptr;
-        if (!rewritten.isEmpty() &&
-            sqlite3_prepare_v2(db(), rewritten.constData(), int(rewritten.size()), &writable, nullptr) ==
-                SQLITE_OK &&
-            writable) {
-            statement.reset(writable);
-            rowIdentity = true;
+    ReadStatement read{Statement(db(), text), false};
+    const QString rewritten = fromOneTable(read.statement.handle()) ? withRowIdentity(text) : QString();
+    if (!rewritten.isEmpty()) {
+        // A statement the store does not take with the identity is read as written, without it.
+        try {
+            read.statement = Statement(db(), rewritten);
+            read.firstColumnIsRowId = true;
+        } catch (const DatabaseError&) {
         }
     }
-    bindParameters(statement.get());
+    bindParameters(read.statement);
     m_followedMasterRow = masterRowValues();
-    return {statement.release(), rowIdentity};
+    return read;
 }
 
 std::optional<Snapshot> QueryDataset::answeredRows()

@@ -38,7 +38,7 @@ protected:
     std::optional<Snapshot> answeredRows() override;
 
 private:
-    void bindParameters(sqlite3_stmt* statement) const;
+    void bindParameters(Statement& statement) const;
     QVariant parameterValue(const QString& name) const;
     void masterMoved();
     // The master's current values, or none when it has no finished current row.

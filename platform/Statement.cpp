@@ -3,16 +3,58 @@
 #include "platform/DatabaseError.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 Statement::Statement(sqlite3* db, const QString& sql) : m_db(db)
 {
-    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_statement, &tail) != SQLITE_OK)
         fail();
+    if (!m_statement)
+        throw DatabaseError(QStringLiteral("The statement text is empty"));
+    try {
+        requireNoFurtherStatement(tail);
+    } catch (const DatabaseError&) {
+        sqlite3_finalize(m_statement);
+        throw;
+    }
 }
 
 Statement::~Statement()
 {
     sqlite3_finalize(m_statement);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_statement(std::exchange(other.m_statement, nullptr))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_statement);
+        m_db = other.m_db;
+        m_statement = std::exchange(other.m_statement, nullptr);
+    }
+    return *this;
+}
+
+// A second statement would run unseen, or not at all.
+void Statement::requireNoFurtherStatement(const char* tail) const
+{
+    while (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        if (sqlite3_prepare_v2(m_db, tail, -1, &next, &rest) != SQLITE_OK)
+            fail();
+        if (next) {
+            sqlite3_finalize(next);
+            throw DatabaseError(QStringLiteral("The statement text holds more than one statement"));
+        }
+        tail = rest;
+    }
 }
 
 void Statement::fail() const
@@ -36,6 +78,11 @@ void Statement::bind(int index, const QVariant& value)
     case QMetaType::Double:
         rc = sqlite3_bind_double(m_statement, index, value.toDouble());
         break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
     default: {
         const QByteArray utf8 = value.toString().toUtf8();
         rc = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);

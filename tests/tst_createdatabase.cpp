@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 #include "platform/DatabaseError.h"
+#include "platform/Statement.h"
 #include "tools/CreateDatabase.h"
 
 #include <QDir>
@@ -26,16 +27,17 @@ Rows query(const QString& path, const QString& sql)
         qWarning("cannot open %s", qPrintable(path));
         return rows;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-        qWarning("%s: %s", qPrintable(sql), sqlite3_errmsg(db));
-    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column)
-            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-        rows << row;
+    try {
+        Statement statement(db, sql);
+        while (statement.step()) {
+            QStringList row;
+            for (int column = 0; column < statement.columnCount(); ++column)
+                row << statement.text(column);
+            rows << row;
+        }
+    } catch (const DatabaseError& error) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(error.text()));
     }
-    sqlite3_finalize(statement);
     sqlite3_close(db);
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "exchange/ContactExchange.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
+#include "platform/Statement.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/MdbImport.h"
 #include "tools/TableSource.h"
@@ -70,19 +71,16 @@ QStringList rows(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     QStringList result;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList columns;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            columns << (sqlite3_column_type(statement, i) == SQLITE_NULL
-                            ? QStringLiteral("<null>")
-                            : QString::fromUtf8(
-                                  reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
-        result << columns.join('|');
+    {
+        Statement statement(db, QString::fromUtf8(sql));
+        while (statement.step()) {
+            QStringList columns;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                columns << (statement.value(i).isNull() ? QStringLiteral("<null>") : statement.text(i));
+            result << columns.join('|');
+        }
     }
-    sqlite3_finalize(statement);
     sqlite3_close(db);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "tools/DemoData.h"
 
 #include "platform/DatabaseError.h"
+#include "platform/Statement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -261,75 +262,37 @@ std::array<QString, 12> contactTexts(Random& random)
     return {name, home, company, fax, mobile, city, factory, prefix, postcode, lines[0], lines[1], lines[2]};
 }
 
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-[[noreturn]] void fail(sqlite3* db)
-{
-    throw DatabaseError(
-        QStringLiteral("Cannot write the demo data: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-}
-
 void execute(sqlite3* db, const char* sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db);
-}
-
-Statement prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        fail(db);
-    return Statement(statement, &sqlite3_finalize);
-}
-
-// The statement reads `utf8` in place, so it must live until the step.
-void bindText(sqlite3* db, sqlite3_stmt* statement, int index, const QByteArray& utf8)
-{
-    if (sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
-        fail(db);
-}
-
-void bindCode(sqlite3* db, sqlite3_stmt* statement, int code)
-{
-    if (sqlite3_bind_int(statement, 1, code) != SQLITE_OK)
-        fail(db);
-}
-
-void stepAndReset(sqlite3* db, sqlite3_stmt* statement)
-{
-    if (sqlite3_step(statement) != SQLITE_DONE)
-        fail(db);
-    sqlite3_reset(statement);
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 void insertGroups(sqlite3* db, int groupCount)
 {
-    const Statement insert = prepare(db, "INSERT INTO Grp (Code, Name) VALUES (?, ?)");
+    Statement insert(db, QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"));
     for (int index = 0; index < groupCount; ++index) {
-        bindCode(db, insert.get(), index + 1);
-        const QByteArray name = groupName(index).toUtf8();
-        bindText(db, insert.get(), 2, name);
-        stepAndReset(db, insert.get());
+        insert.bind(1, index + 1);
+        insert.bind(2, groupName(index));
+        insert.step();
+        insert.reset();
     }
 }
 
 void insertContacts(sqlite3* db, int groupCount, int contactCount, quint64 seed)
 {
-    const Statement insert = prepare(db, "INSERT INTO Phone (Code, Name, Home, Company, Fax, Mobil, City, "
-                                         "Factory, Pish, Postcod, Ad1, Ad2, Ad3) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db, QStringLiteral("INSERT INTO Phone (Code, Name, Home, Company, Fax, Mobil, City, "
+                                        "Factory, Pish, Postcod, Ad1, Ad2, Ad3) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     Random random(seed);
     for (int contact = 0; contact < contactCount; ++contact) {
         const int code = random.between(1, groupCount);
         const std::array<QString, 12> texts = contactTexts(random);
-        std::array<QByteArray, 12> utf8;
-        bindCode(db, insert.get(), code);
-        for (size_t column = 0; column < texts.size(); ++column) {
-            utf8[column] = texts[column].toUtf8();
-            bindText(db, insert.get(), int(column) + 2, utf8[column]);
-        }
-        stepAndReset(db, insert.get());
+        insert.bind(1, code);
+        for (size_t column = 0; column < texts.size(); ++column)
+            insert.bind(int(column) + 2, texts[column]);
+        insert.step();
+        insert.reset();
     }
 }
 
@@ -342,13 +305,17 @@ void DemoData::fill(sqlite3* db, int groupCount, int contactCount, quint64 seed)
     if (contactCount > 0 && groupCount == 0)
         throw DatabaseError(QStringLiteral("Demo contacts need at least one group."));
 
-    execute(db, "BEGIN");
     try {
-        insertGroups(db, groupCount);
-        insertContacts(db, groupCount, contactCount, seed);
-        execute(db, "COMMIT");
-    } catch (const DatabaseError&) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        execute(db, "BEGIN");
+        try {
+            insertGroups(db, groupCount);
+            insertContacts(db, groupCount, contactCount, seed);
+            execute(db, "COMMIT");
+        } catch (const DatabaseError&) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("Cannot write the demo data: %1").arg(error.text()));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/Schema.h"
+#include "platform/DatabaseError.h"
+#include "platform/Statement.h"
 
 #include <QDir>
 #include <QStringList>
@@ -57,34 +59,31 @@ public:
     QStringList rows(const QString& sql) const
     {
         QStringList result;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
-            return {QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList columns;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                columns << QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-            result << columns.join(QLatin1Char('|'));
+        try {
+            Statement statement(m_db, sql);
+            while (statement.step()) {
+                QStringList columns;
+                for (int i = 0; i < statement.columnCount(); ++i)
+                    columns << statement.text(i);
+                result << columns.join(QLatin1Char('|'));
+            }
+        } catch (const DatabaseError& error) {
+            return {QStringLiteral("error: ") + error.text()};
         }
-        sqlite3_finalize(statement);
         return result;
     }
 
 private:
     void run(const QString& sql, const QVariantList& values)
     {
-        sqlite3_stmt* statement = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
-        for (int i = 0; i < values.size(); ++i) {
-            if (values[i].typeId() == QMetaType::Int)
-                sqlite3_bind_int(statement, i + 1, values[i].toInt());
-            else
-                sqlite3_bind_text(statement, i + 1, values[i].toString().toUtf8().constData(), -1,
-                                  SQLITE_TRANSIENT);
+        try {
+            Statement statement(m_db, sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement.bind(i + 1, values[i]);
+            statement.step();
+        } catch (const DatabaseError& error) {
+            QFAIL(qPrintable(error.text()));
         }
-        QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
-        sqlite3_finalize(statement);
     }
 
     QTemporaryDir m_dir;
