@@ -6,6 +6,7 @@
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "tests/support/ModalRun.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/VisualOrder.h"
@@ -361,7 +362,7 @@ private slots:
         QCOMPARE(progressCalls, 2);
 
         bool progressShown = false;
-        bool previewShown = false;
+        WindowCloser<ReportPreview> previews;
         QTimer::singleShot(0, [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (auto* progress = qobject_cast<QProgressDialog*>(widget)) {
@@ -370,17 +371,11 @@ private slots:
                 }
             }
         });
-        QTimer::singleShot(50, [&] {
-            if (auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget())) {
-                previewShown = true;
-                preview->close();
-            }
-        });
         ProgressBox::setDelay(0);
         RepList->Preview();
         ProgressBox::setDelay(400);
         QVERIFY(progressShown);
-        QVERIFY(!previewShown);
+        QCOMPARE(previews.shown, 0);
     }
 
     void previewPagesThroughEveryPage()

@@ -33,3 +33,23 @@ inline void duringNextModalRun(const std::function<void(QWidget*)>& check, bool*
             form->Close();
     });
 }
+
+// While it lives, counts every window of type T that comes up and closes it once
+// its event loop runs; for windows that must not come up, without waiting for them.
+template <typename T> class WindowCloser : public QObject
+{
+public:
+    WindowCloser() { qApp->installEventFilter(this); }
+
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* window = qobject_cast<T*>(watched); window && event->type() == QEvent::Show) {
+            ++shown;
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        }
+        return false;
+    }
+};
