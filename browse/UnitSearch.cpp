@@ -13,6 +13,7 @@
 #include "platform/DataSource.h"
 #include "platform/LabeledEdit.h"
 #include "platform/QueryDataset.h"
+#include "platform/WindowKit.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 
@@ -60,14 +61,8 @@ QIcon doubleTickPicture()
         stroker.setJoinStyle(Qt::RoundJoin);
         return stroker.createStroke(path);
     };
-    QPixmap picture(ButtonPictureSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(TickGreen.darker(130), 1));
-    painter.setBrush(TickGreen);
-    painter.drawPath(tick(0).united(tick(6)));
-    return QIcon(picture);
+    return QIcon(WindowKit::pathPicture(tick(0).united(tick(6)), ButtonPictureSize,
+                                        QPen(TickGreen.darker(130), 1), TickGreen));
 }
 
 // A ruled page with three lines of entries, in two colours: the picture of the show-all buttons.
@@ -111,35 +106,24 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);
-    auto addSearchEdit = [&](const QString& objectName, const QString& caption, int top) {
-        auto* edit = new LabeledEdit(caption, this);
-        edit->setObjectName(objectName);
-        edit->setLayoutDirection(Qt::RightToLeft);
-        edit->setFont(editFont);
-        edit->EditLabel()->setLayoutDirection(Qt::RightToLeft);
-        edit->EditLabel()->setFont(editLabelFont);
-        edit->setGeometry(536, top, 121, 34);
-        edit->installEventFilter(this);
-        return edit;
-    };
-    ESearch = addSearchEdit(QStringLiteral("ESearch"), ESearchCaption, 11);
-    EditSearchCode = addSearchEdit(QStringLiteral("EditSearchCode"), EditSearchCodeCaption, 48);
+    ESearch = WindowKit::addLabeledEdit(this, QStringLiteral("ESearch"), ESearchCaption, editFont,
+                                        editLabelFont, {536, 11, 121, 34});
+    EditSearchCode = WindowKit::addLabeledEdit(this, QStringLiteral("EditSearchCode"), EditSearchCodeCaption,
+                                               editFont, editLabelFont, {536, 48, 121, 34});
     EditSearchCode->EditLabel()->setAutoFillBackground(true);
 
     const QFont showAllFont = Look::pixelFont(QStringLiteral("Nazanin"), 11, true);
     const QFont buttonFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
-    BitBtn4 =
-        addButton(QStringLiteral("BitBtn4"), ByRowCaption, {288, 11, 208, 34}, showAllFont, listPicture());
-    BitBtn3 =
-        addButton(QStringLiteral("BitBtn3"), ByNameCaption, {288, 51, 209, 34}, showAllFont, listPicture());
-    BitBtn4->setIconSize(ListPictureSize);
-    BitBtn3->setIconSize(ListPictureSize);
-    BitBtn5 = addButton(QStringLiteral("BitBtn5"), PrintListCaption, {120, 11, 121, 34}, buttonFont,
-                        doubleTickPicture());
-    BitBtn2 = addButton(QStringLiteral("BitBtn2"), PrintCaption, {120, 51, 121, 34}, buttonFont,
-                        doubleTickPicture());
-    BitBtn1 = addButton(QStringLiteral("BitBtn1"), BackCaption, {8, 16, 105, 65}, buttonFont,
-                        style()->standardIcon(QStyle::SP_BrowserReload));
+    BitBtn4 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn4"), ByRowCaption, showAllFont,
+                                   {288, 11, 208, 34}, listPicture(), ListPictureSize);
+    BitBtn3 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn3"), ByNameCaption, showAllFont,
+                                   {288, 51, 209, 34}, listPicture(), ListPictureSize);
+    BitBtn5 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn5"), PrintListCaption, buttonFont,
+                                   {120, 11, 121, 34}, doubleTickPicture(), ButtonPictureSize);
+    BitBtn2 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn2"), PrintCaption, buttonFont,
+                                   {120, 51, 121, 34}, doubleTickPicture(), ButtonPictureSize);
+    BitBtn1 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn1"), BackCaption, buttonFont, {8, 16, 105, 65},
+                                   style()->standardIcon(QStyle::SP_BrowserReload), ButtonPictureSize);
     connect(BitBtn1, &BitBtn::clicked, this, &TFormSearch::BitBtn1Click);
     connect(BitBtn2, &BitBtn::clicked, this, &TFormSearch::BitBtn2Click);
     connect(BitBtn3, &BitBtn::clicked, this, &TFormSearch::BitBtn3Click);
@@ -196,19 +180,6 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     ESearch->setFocus();
 
     centreOnScreen();
-}
-
-BitBtn* TFormSearch::addButton(const QString& objectName, const QString& caption, const QRect& geometry,
-                               const QFont& font, const QIcon& picture)
-{
-    auto* button = new BitBtn(caption, this);
-    button->setObjectName(objectName);
-    button->setFont(font);
-    // In a right-to-left button the picture stands on the right of the caption.
-    button->setIcon(picture);
-    button->setIconSize(ButtonPictureSize);
-    button->setGeometry(geometry);
-    return button;
 }
 
 bool TFormSearch::eventFilter(QObject* watched, QEvent* event)
@@ -342,7 +313,7 @@ QString TFormSearch::shownNameField() const
 
 void TFormSearch::DBGrid1KeyPress(QKeyEvent* key)
 {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+    if (WindowKit::isEnterKey(key))
         openShownContact(false);
 }
 

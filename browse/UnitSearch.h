@@ -52,8 +52,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BitBtn* addButton(const QString& objectName, const QString& caption, const QRect& geometry,
-                      const QFont& font, const QIcon& picture);
     // Grid and detail texts show the name-search result, columns 1 and 2 its Code and Name.
     void showNameResult();
     // Grid and detail texts show the group-search result.

@@ -8,6 +8,7 @@
 #include "platform/DBText.h"
 #include "platform/DataSource.h"
 #include "platform/QueryDataset.h"
+#include "platform/WindowKit.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
 
@@ -132,7 +133,7 @@ void TForm1::FormShortCut(QKeyEvent* key)
 
 void TForm1::DBGrid1KeyPress(QKeyEvent* key)
 {
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (!WindowKit::isEnterKey(key))
         return;
     QueryDataset* contacts = DM->QueryDetail;
     const QVariant chosenRow = DM->QueryDetailRow->Value();

@@ -11,10 +11,10 @@
 #include "platform/MessageBox.h"
 #include "platform/QueryDataset.h"
 #include "platform/TableDataset.h"
+#include "platform/WindowKit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QStyle>
@@ -54,11 +54,6 @@ const QColor Blue(0x00, 0x00, 0xFF);
 const QColor TickGreen(0x00, 0x80, 0x00);
 const QSize PictureSize(18, 18);
 
-bool isEnter(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 // The add button's own picture: a green tick, and its grey outline for the disabled state.
 QIcon tickPicture()
 {
@@ -70,22 +65,8 @@ QIcon tickPicture()
     stroker.setWidth(3);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath stroke = stroker.createStroke(tick);
-
-    auto draw = [&](const QPen& pen, const QBrush& brush) {
-        QPixmap picture(PictureSize);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(pen);
-        painter.setBrush(brush);
-        painter.drawPath(stroke);
-        return picture;
-    };
-    QIcon icon;
-    icon.addPixmap(draw(QPen(TickGreen.darker(130), 1), TickGreen), QIcon::Normal);
-    icon.addPixmap(draw(QPen(Qt::gray, 1), Qt::NoBrush), QIcon::Disabled);
-    return icon;
+    return WindowKit::pathIcon(stroker.createStroke(tick), PictureSize, QPen(TickGreen.darker(130), 1),
+                               TickGreen);
 }
 
 // The standard picture of a button kind; a near one where the style has none for the kind.
@@ -136,15 +117,19 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
     for (LabeledEdit* number : {home, company, fax, mobil, pish, postcod})
         number->setReadsLeftToRight();
 
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), AddCaption, {16, 272, 75, 25}, tickPicture(), mrOk);
+    const QFont buttonFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
+    BitBtn4 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn4"), AddCaption, buttonFont, {16, 272, 75, 25},
+                                   tickPicture(), PictureSize, mrOk);
     BitBtn2 =
-        addButton(QStringLiteral("BitBtn2"), EditCaption, {16, 232, 75, 25},
-                  kindPicture(style(), QStyle::SP_DialogIgnoreButton, QStyle::SP_MediaSkipForward), mrIgnore);
-    BitBtn3 = addButton(QStringLiteral("BitBtn3"), DeleteCaption, {16, 192, 75, 25},
-                        style()->standardIcon(QStyle::SP_DialogNoButton), mrNo);
-    BitBtn1 =
-        addButton(QStringLiteral("BitBtn1"), BackCaption, {16, 328, 75, 25},
-                  kindPicture(style(), QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload), mrRetry);
+        WindowKit::addBitBtn(this, QStringLiteral("BitBtn2"), EditCaption, buttonFont, {16, 232, 75, 25},
+                             kindPicture(style(), QStyle::SP_DialogIgnoreButton, QStyle::SP_MediaSkipForward),
+                             PictureSize, mrIgnore);
+    BitBtn3 =
+        WindowKit::addBitBtn(this, QStringLiteral("BitBtn3"), DeleteCaption, buttonFont, {16, 192, 75, 25},
+                             style()->standardIcon(QStyle::SP_DialogNoButton), PictureSize, mrNo);
+    BitBtn1 = WindowKit::addBitBtn(
+        this, QStringLiteral("BitBtn1"), BackCaption, buttonFont, {16, 328, 75, 25},
+        kindPicture(style(), QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload), PictureSize, mrRetry);
     setCancelButton(BitBtn3);
 
     connect(BitBtn1, &BitBtn::clicked, this, &TFSabt::BitBtn1Click);
@@ -171,34 +156,16 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
 
 LabeledEdit* TFSabt::addEdit(const QString& objectName, const QString& caption, const QRect& geometry)
 {
-    auto* edit = new LabeledEdit(caption, this);
-    edit->setObjectName(objectName);
-    edit->setLayoutDirection(Qt::RightToLeft);
-    edit->setFont(Look::pixelFont(QStringLiteral("Traffic"), 13, true));
+    LabeledEdit* edit = WindowKit::addLabeledEdit(
+        this, objectName, caption, Look::pixelFont(QStringLiteral("Traffic"), 13, true),
+        Look::pixelFont(QStringLiteral("Nazanin"), 16, false), geometry);
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, Blue);
     edit->setPalette(palette);
-    edit->EditLabel()->setFont(Look::pixelFont(QStringLiteral("Nazanin"), 16, false));
-    edit->setGeometry(geometry);
-    edit->installEventFilter(this);
     if (!m_edits.isEmpty())
         setTabOrder(m_edits.last(), edit);
     m_edits << edit;
     return edit;
-}
-
-BitBtn* TFSabt::addButton(const QString& objectName, const QString& caption, const QRect& geometry,
-                          const QIcon& picture, int modalResult)
-{
-    auto* button = new BitBtn(caption, this);
-    button->setObjectName(objectName);
-    button->setFont(Look::pixelFont(QStringLiteral("Nazanin"), 16, true));
-    // In a right-to-left button the picture stands on the right of the caption.
-    button->setIcon(picture);
-    button->setIconSize(PictureSize);
-    button->setGeometry(geometry);
-    button->setModalResult(modalResult);
-    return button;
 }
 
 bool TFSabt::eventFilter(QObject* watched, QEvent* event)
@@ -300,7 +267,7 @@ void TFSabt::FormShortCut(QKeyEvent* key)
 
 void TFSabt::codeKeyPress(QKeyEvent* key)
 {
-    if (!isEnter(key))
+    if (!WindowKit::isEnterKey(key))
         return;
     if (code->text().isEmpty()) {
         FListGroup->ShowModal();
@@ -337,7 +304,7 @@ void TFSabt::codeKeyPress(QKeyEvent* key)
 
 void TFSabt::nameKeyPress(QKeyEvent* key)
 {
-    if (isEnter(key))
+    if (WindowKit::isEnterKey(key))
         focusNextChild();
 }
 
@@ -400,16 +367,11 @@ void TFSabt::BitBtn4Click()
 void TFSabt::postContactFields()
 {
     Dataset* contacts = DM->TableSabt;
-    try {
+    WindowKit::postPendingRow(*contacts, [this, contacts] {
         contacts->setFieldValues(QStringLiteral("code"), StrToInt(code->text()));
         for (const auto& [field, edit] : m_textFields)
             contacts->setFieldValues(field, edit->typedText());
-        contacts->Post();
-    } catch (...) {
-        // Left pending, the row would be posted, half-filled, by the next operation on the table.
-        contacts->Cancel();
-        throw;
-    }
+    });
 }
 
 void TFSabt::clearEdits()

@@ -77,8 +77,6 @@ private:
     void BitBtn4Click();
 
     LabeledEdit* addEdit(const QString& objectName, const QString& caption, const QRect& geometry);
-    BitBtn* addButton(const QString& objectName, const QString& caption, const QRect& geometry,
-                      const QIcon& picture, int modalResult);
     void setMode(BitBtn* actionButton);
     // Makes the chosen contact TableSabt's current row, read again from the file;
     // false when the file no longer holds it.

@@ -9,12 +9,11 @@
 #include "platform/LabeledEdit.h"
 #include "platform/MessageBox.h"
 #include "platform/TableDataset.h"
+#include "platform/WindowKit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPainterPath>
-#include <QScopeGuard>
 
 namespace {
 
@@ -60,21 +59,8 @@ QPainterPath prohibitionSign(const QRectF& box)
 QIcon deleteGlyph()
 {
     const int strip = GlyphToCaption - StyleIconSpacing;
-    const QPainterPath sign = prohibitionSign(QRectF(strip, 0, GlyphSize, GlyphSize));
-    auto draw = [&](const QPen& pen, const QBrush& brush) {
-        QPixmap picture(strip + GlyphSize, GlyphSize);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(pen);
-        painter.setBrush(brush);
-        painter.drawPath(sign);
-        return picture;
-    };
-    QIcon icon;
-    icon.addPixmap(draw(Qt::NoPen, QColor(0xE0, 0x10, 0x10)), QIcon::Normal);
-    icon.addPixmap(draw(QPen(Qt::gray, 1), Qt::NoBrush), QIcon::Disabled);
-    return icon;
+    return WindowKit::pathIcon(prohibitionSign(QRectF(strip, 0, GlyphSize, GlyphSize)),
+                               QSize(strip + GlyphSize, GlyphSize), Qt::NoPen, QColor(0xE0, 0x10, 0x10));
 }
 
 } // namespace
@@ -94,11 +80,8 @@ TFormGroup::TFormGroup(QWidget* parent) : Form(parent)
     const QFont buttonFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 13, true);
 
-    BitBtn1 = new BitBtn(BackCaption, this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setModalResult(mrRetry);
-    BitBtn1->setFont(buttonFont);
-    BitBtn1->setGeometry(48, 504, 75, 25);
+    BitBtn1 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn1"), BackCaption, buttonFont,
+                                   {48, 504, 75, 25}, mrRetry);
 
     cod = new LabeledEdit(CodeCaption, this);
     cod->setObjectName(QStringLiteral("cod"));
@@ -110,14 +93,9 @@ TFormGroup::TFormGroup(QWidget* parent) : Form(parent)
     cod->EditLabel()->setFont(editLabelFont);
     cod->setGeometry(200, 10, 41, 21);
 
-    name = new LabeledEdit(NewNameCaption, this);
-    name->setObjectName(QStringLiteral("name"));
-    name->setLayoutDirection(Qt::RightToLeft);
-    name->setFont(Look::pixelFont(QStringLiteral("Nazanin"), 16, true));
-    name->EditLabel()->setLayoutDirection(Qt::RightToLeft);
-    name->EditLabel()->setFont(editLabelFont);
-    name->setGeometry(8, 3, 121, 34);
-    name->installEventFilter(this);
+    name = WindowKit::addLabeledEdit(this, QStringLiteral("name"), NewNameCaption,
+                                     Look::pixelFont(QStringLiteral("Nazanin"), 16, true), editLabelFont,
+                                     {8, 3, 121, 34});
 
     DBGrid1 = new DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -137,15 +115,12 @@ TFormGroup::TFormGroup(QWidget* parent) : Form(parent)
     DBGrid1->setDataSourceName(QStringLiteral("DataSourceGroup"));
     DBGrid1->setGeometry(8, 40, 273, 457);
 
-    BitBtn2 = new BitBtn(DeleteCaption, this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setFont(buttonFont);
-    BitBtn2->setIcon(deleteGlyph());
-    BitBtn2->setIconSize(QSize(GlyphToCaption - StyleIconSpacing + GlyphSize, GlyphSize));
+    BitBtn2 =
+        WindowKit::addBitBtn(this, QStringLiteral("BitBtn2"), DeleteCaption, buttonFont, {160, 504, 75, 25},
+                             deleteGlyph(), QSize(GlyphToCaption - StyleIconSpacing + GlyphSize, GlyphSize));
     // Without it the style puts a right-to-left caption at the button's far
     // edge instead of next to its picture.
     BitBtn2->setStyleSheet(QStringLiteral("text-align: center;"));
-    BitBtn2->setGeometry(160, 504, 75, 25);
 
     setTabOrder(BitBtn1, cod);
     setTabOrder(cod, name);
@@ -194,18 +169,17 @@ bool TFormGroup::eventFilter(QObject* watched, QEvent* event)
 // edits for the next group.
 void TFormGroup::nameKeyPress(const QKeyEvent* key)
 {
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (!WindowKit::isEnterKey(key))
         return;
     TableDataset* groups = DM->TableGroup;
     groups->Open();
     groups->Append();
     // A row the store refuses is given up, so that the next group starts on a
     // fresh row; the error goes on to the default handler.
-    auto giveUpRefusedRow = qScopeGuard([groups] { groups->Cancel(); });
-    groups->setFieldValues(QStringLiteral("code"), StrToInt(cod->text()));
-    groups->setFieldValues(QStringLiteral("name"), name->text());
-    groups->Post();
-    giveUpRefusedRow.dismiss();
+    WindowKit::postPendingRow(*groups, [this, groups] {
+        groups->setFieldValues(QStringLiteral("code"), StrToInt(cod->text()));
+        groups->setFieldValues(QStringLiteral("name"), name->text());
+    });
     cod->setText(IntToStr(qint64(StrToInt(cod->text())) + 1));
     name->clear();
 }

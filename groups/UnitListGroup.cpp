@@ -6,6 +6,7 @@
 #include "platform/Conversions.h"
 #include "platform/DBGrid.h"
 #include "platform/TableDataset.h"
+#include "platform/WindowKit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -77,7 +78,7 @@ bool TFListGroup::eventFilter(QObject* watched, QEvent* event)
 
 void TFListGroup::DBGrid1KeyPress(QKeyEvent* key)
 {
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (!WindowKit::isEnterKey(key))
         return;
     Close();
     const Dataset* groups = DM->TableGroup;

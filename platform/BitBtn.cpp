@@ -1,6 +1,7 @@
 #include "platform/BitBtn.h"
 
 #include "platform/Form.h"
+#include "platform/WindowKit.h"
 
 #include <QKeyEvent>
 
@@ -16,7 +17,7 @@ BitBtn::BitBtn(const QString& text, QWidget* parent) : QPushButton(text, parent)
 void BitBtn::keyPressEvent(QKeyEvent* event)
 {
     // Outside a dialog QPushButton lets Enter through; here it clicks the focused button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (WindowKit::isEnterKey(event)) {
         click();
         return;
     }

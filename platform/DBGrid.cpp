@@ -35,6 +35,9 @@ Dataset* DBGrid::dataset() const
 
 void DBGrid::setDataSource(DataSource* source)
 {
+    // Binding again to the same source keeps the rows, the current row and the selection.
+    if (source && source == m_model.dataSource())
+        return;
     if (m_model.dataSource())
         disconnect(m_model.dataSource(), nullptr, this, nullptr);
     m_model.setDataSource(source);
@@ -57,8 +60,7 @@ void DBGrid::setColumns(const QList<DBGridColumn>& columns)
 
 void DBGrid::setColumnField(int index, const QString& fieldName)
 {
-    m_model.columns()[index].fieldName = fieldName;
-    m_model.rebind();
+    m_model.setColumnField(index, fieldName);
 }
 
 void DBGrid::applyColumnWidths()

@@ -18,6 +18,7 @@ class DBGrid : public QTableView
 public:
     explicit DBGrid(QWidget* parent = nullptr);
 
+    // Binding the source already bound changes nothing.
     void setDataSource(DataSource* source);
     // Binds by the data source's name; the binding takes effect as soon as a
     // data source of that name exists.
@@ -25,7 +26,8 @@ public:
     DataSource* dataSource() const { return m_model.dataSource(); }
     void setColumns(const QList<DBGridColumn>& columns);
     DBGridColumn& column(int index) { return m_model.columns()[index]; }
-    // Makes column index show another field, keeping its title and look.
+    // Makes column index show another field, keeping its title and look; the field
+    // it already shows changes nothing.
     void setColumnField(int index, const QString& fieldName);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_model.isReadOnly(); }

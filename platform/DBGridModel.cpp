@@ -9,6 +9,10 @@ DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DBGridModel::setDataSource(DataSource* source)
 {
+    // Binding again to the same source changes nothing. Null always goes through: a
+    // source that is gone has left m_source null, and the view is still to be emptied.
+    if (source && source == m_source)
+        return;
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
@@ -34,8 +38,11 @@ void DBGridModel::setColumns(const QList<DBGridColumn>& columns)
     endResetModel();
 }
 
-void DBGridModel::rebind()
+void DBGridModel::setColumnField(int index, const QString& fieldName)
 {
+    if (m_columns[index].fieldName == fieldName)
+        return;
+    m_columns[index].fieldName = fieldName;
     reset();
 }
 

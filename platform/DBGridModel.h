@@ -45,8 +45,8 @@ public:
     QList<DBGridColumn>& columns() { return m_columns; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
-    // Re-reads which field each column shows, after a column's field changed.
-    void rebind();
+    // Makes column index show another field; the same field changes nothing.
+    void setColumnField(int index, const QString& fieldName);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

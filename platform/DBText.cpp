@@ -8,6 +8,8 @@ DBText::DBText(QWidget* parent) : QLabel(parent) {}
 
 void DBText::setDataSource(DataSource* source)
 {
+    if (source && source == m_source)
+        return;
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
@@ -27,6 +29,8 @@ void DBText::setDataSourceName(const QString& name)
 
 void DBText::setDataField(const QString& fieldName)
 {
+    if (fieldName == m_fieldName)
+        return;
     m_fieldName = fieldName;
     refresh();
 }

@@ -14,6 +14,7 @@ class DBText : public QLabel
 public:
     explicit DBText(QWidget* parent = nullptr);
 
+    // Binding the source or the field already bound changes nothing.
     void setDataSource(DataSource* source);
     void setDataSourceName(const QString& name);
     DataSource* dataSource() const { return m_source; }

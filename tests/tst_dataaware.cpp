@@ -10,10 +10,11 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <memory>
 
 // Grids and texts bound to data sources follow the dataset's current row,
-// its re-opening and a re-binding to another data source; an editable grid
+// its re-opening and a re-binding to another data source or field; an editable grid
 // writes through its dataset.
 class DataAwareTest : public QObject
 {
@@ -182,6 +183,58 @@ private slots:
         QCOMPARE(m_store->rows(QStringLiteral("SELECT Name FROM Grp WHERE Code = 2")), QStringList({"رفقا"}));
         QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("▶"));
         QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(), QString());
+    }
+
+    // The rows are laid out anew only when the source or a column's field really
+    // changes; binding again to what is bound leaves the grid and the text following
+    // the current row as before.
+    void rebindingResetsTheGridOnlyOnAChange_data()
+    {
+        QTest::addColumn<bool>("otherSource");
+        QTest::addColumn<QString>("secondField");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("same source and fields") << false << QStringLiteral("Name") << 0;
+        QTest::newRow("other source") << true << QStringLiteral("Name") << 1;
+        QTest::newRow("other field") << false << QStringLiteral("Code") << 1;
+    }
+
+    void rebindingResetsTheGridOnlyOnAChange()
+    {
+        QFETCH(bool, otherSource);
+        QFETCH(QString, secondField);
+        QFETCH(int, resets);
+        TableDataset groups(QStringLiteral("TableGroup"), *m_connection, QStringLiteral("Grp"));
+        DataSource source(QStringLiteral("DataSourceRebind"));
+        source.setDataSet(&groups);
+        QueryDataset later(QStringLiteral("QueryLater"), *m_connection);
+        later.SQL.Add(QStringLiteral("select * from grp where code > 1"));
+        DataSource laterSource(QStringLiteral("DataSourceRebindLater"));
+        laterSource.setDataSet(&later);
+        DBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns({DBGridColumn(QStringLiteral("Code")), DBGridColumn(QStringLiteral("Name"))});
+        DBText text;
+        text.setDataField(QStringLiteral("name"));
+        text.setDataSource(&source);
+        grid.show();
+        groups.Open();
+        later.Open();
+
+        QSignalSpy modelResets(grid.model(), &QAbstractItemModel::modelReset);
+        DataSource* bound = otherSource ? &laterSource : &source;
+        grid.setDataSource(bound);
+        grid.setColumnField(0, QStringLiteral("Code"));
+        grid.setColumnField(1, secondField);
+        text.setDataSource(bound);
+        text.setDataField(QStringLiteral("name"));
+        QCOMPARE(modelResets.count(), resets);
+
+        Dataset* shown = bound->DataSet();
+        shown->Next();
+        QCOMPARE(grid.currentIndex().row(), 1);
+        QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("▶"));
+        QCOMPARE(grid.model()->index(1, 1).data().toString(), shown->FieldValues(secondField).toString());
+        QCOMPARE(text.text(), shown->FieldValues(QStringLiteral("name")).toString());
     }
 
     void readOnlyGridChangesNothing()

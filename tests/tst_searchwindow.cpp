@@ -14,6 +14,7 @@
 #include "tests/support/TestProgram.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <memory>
 
 using namespace BrowseDriver;
@@ -226,6 +227,20 @@ private slots:
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 1), QStringList{QStringLiteral("1")});
         QCOMPARE(shownText(FormSearch->DBText5), QStringLiteral("1234"));
         QCOMPARE(shownText(FormSearch->DBText8), QStringLiteral("پلاک 7"));
+    }
+
+    // A key closes the result and opens it for the new text; the grid is laid out anew
+    // for those two alone, not for the binding and columns the window sets again to
+    // what they already are.
+    void oneKeyResetsTheGridOnlyForItsResult()
+    {
+        search(FormSearch->ESearch, QStringLiteral("ا"));
+        QSignalSpy gridResets(FormSearch->DBGrid1->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy resultResets(DM->QuerySearch, &Dataset::snapshotReset);
+        typeKeyByKey(FormSearch->ESearch, QStringLiteral("ح"));
+        QCOMPARE(resultResets.count(), 2);
+        QCOMPARE(gridResets.count(), resultResets.count());
+        QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), names("احمد"));
     }
 
     void nameSearchIsKeptAndRunAgainByTheMainWindowsSearchCommand()
