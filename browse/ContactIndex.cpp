@@ -55,7 +55,7 @@ bool readAll(sqlite3* db, const QString& statement, Snapshot& rows, int& nameCol
         // The group's name: the second column, Grp.Name.
         nameColumn = 1;
         while (read.step())
-            rows.appendFromStatement(read.handle(), 0, 0);
+            rows.appendFromStatement(read, 0, 0);
         return true;
     } catch (const DatabaseError&) {
         return false;
@@ -97,23 +97,23 @@ ContactIndex::FileState ContactIndex::fileState() const
     try {
         Statement version(m_connection.handle(), QStringLiteral("PRAGMA data_version"));
         if (version.step())
-            state.version = version.value(0).toLongLong();
+            state.version = version.integer(0);
     } catch (const DatabaseError&) {
         // Unknown: the index counts as read for another state of the file.
     }
-    state.changes = sqlite3_total_changes64(m_connection.handle());
+    state.changes = m_connection.totalChanges();
     return state;
 }
 
 std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    Connection reader;
+    try {
+        reader.open(path, Connection::Access::ReadOnly);
+    } catch (const DatabaseError&) {
         return nullptr;
     }
-    sqlite3_busy_timeout(db, Connection::BusyTimeoutMs);
-    PersianText::install(db);
+    sqlite3* db = reader.handle();
     std::shared_ptr<Contacts> contacts;
     try {
         Statement statement(db, QString::fromUtf8(EveryContactByName));
@@ -121,7 +121,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
         const int columns = statement.columnCount() - 1;
         contacts->byName = Snapshot(columns);
         for (int c = 0; c < columns; ++c) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(statement.handle(), c + 1));
+            const QString name = statement.columnName(c + 1);
             if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
                 contacts->nameColumn = c;
             for (const QString& number : NumberColumns) {
@@ -130,7 +130,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
             }
         }
         while (statement.step())
-            contacts->byName.appendFromStatement(statement.handle(), 1, statement.value(0).toLongLong());
+            contacts->byName.appendFromStatement(statement, 1, statement.integer(0));
         if (contacts->nameColumn < 0 || contacts->numberColumns.size() != size_t(NumberColumns.size()))
             contacts.reset();
     } catch (const DatabaseError&) {
@@ -152,7 +152,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
             queryPlan(db, everyMember) == queryPlan(db, oneSearch) &&
             readAll(db, everyMember, contacts->groupMembers, contacts->groupNameColumn);
     }
-    sqlite3_close(db);
+    reader.close();
     if (contacts) {
         const Snapshot& rows = contacts->byName;
         QByteArray spare;
@@ -189,7 +189,7 @@ void ContactIndex::prepare()
     if (m_reader.joinable())
         m_reader.join();
     m_reading = true;
-    const QString path = QString::fromUtf8(sqlite3_db_filename(m_connection.handle(), "main"));
+    const QString path = m_connection.path();
     // Taken before the reading starts: the rows read are at least this new, so they
     // are used only while the file is still in this state.
     m_reader = std::thread([this, path, state] {

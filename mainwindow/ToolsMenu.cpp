@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <sqlite3.h>
 
 namespace {
 
@@ -41,7 +40,7 @@ const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته �
 
 QString databasePath()
 {
-    return QString::fromUtf8(sqlite3_db_filename(DM->ADOConnection.handle(), "main"));
+    return DM->ADOConnection.path();
 }
 
 // After an import the windows show the file as it is now.

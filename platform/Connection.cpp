@@ -11,7 +11,7 @@ Connection::~Connection()
     close();
 }
 
-void Connection::open(const QString& path)
+void Connection::open(const QString& path, Access access)
 {
     close();
     const QFileInfo file(path);
@@ -24,7 +24,9 @@ void Connection::open(const QString& path)
             QStringLiteral("'%1' is a folder, not a database file.").arg(file.absoluteFilePath()));
 
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db,
+                        access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason =
             db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -65,4 +67,24 @@ void Connection::execute(const QString& sql)
         sqlite3_free(message);
         throw DatabaseError(text);
     }
+}
+
+int Connection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+qint64 Connection::lastInsertedRow() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+qint64 Connection::totalChanges() const
+{
+    return sqlite3_total_changes64(m_db);
+}
+
+QString Connection::path() const
+{
+    return QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
 }

@@ -5,7 +5,6 @@
 #include "platform/DatabaseError.h"
 
 #include <QHash>
-#include <sqlite3.h>
 
 namespace {
 
@@ -16,32 +15,15 @@ const char* const ReadOnlyDataset = "Cannot modify a read-only dataset";
 const char* const RowNotFound =
     "Row cannot be located for updating. Some values may have been changed since it was last read.";
 
-Field::DataType typeOfDeclaration(const char* declared)
+Field::DataType typeOfDeclaration(const QString& declared)
 {
-    const QString type = QString::fromLatin1(declared ? declared : "").toUpper();
+    const QString type = declared.toUpper();
     if (type.contains(QLatin1String("INT")))
         return Field::DataType::Integer;
     if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
         type.contains(QLatin1String("CLOB")))
         return Field::DataType::Text;
     return Field::DataType::Unknown;
-}
-
-// The store numbers the rows of a table through its INTEGER PRIMARY KEY
-// column; nobody else may write it.
-bool isRowIdentity(sqlite3* db, sqlite3_stmt* statement, int column)
-{
-    const char* table = sqlite3_column_table_name(statement, column);
-    const char* origin = sqlite3_column_origin_name(statement, column);
-    if (!table || !origin)
-        return false;
-    const char* declared = nullptr;
-    int primaryKey = 0;
-    int autoIncrement = 0;
-    if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(statement, column), table, origin,
-                                      &declared, nullptr, nullptr, &primaryKey, &autoIncrement) != SQLITE_OK)
-        return false;
-    return autoIncrement || (primaryKey && declared && qstricmp(declared, "INTEGER") == 0);
 }
 
 } // namespace
@@ -105,7 +87,7 @@ void Dataset::Open()
     }
     const bool withRowId = read->firstColumnIsRowId;
     const int first = withRowId ? 1 : 0;
-    sqlite3_stmt* statement = read->statement.handle();
+    Statement& statement = read->statement;
     describeColumns(statement, first);
     bindFields();
 
@@ -115,9 +97,8 @@ void Dataset::Open()
         snapshot = std::move(*answered);
     } else {
         try {
-            while (read->statement.step())
-                snapshot.appendFromStatement(statement, first,
-                                             withRowId ? sqlite3_column_int64(statement, 0) : 0);
+            while (statement.step())
+                snapshot.appendFromStatement(statement, first, withRowId ? statement.integer(0) : 0);
         } catch (const DatabaseError& error) {
             fail(error.text());
         }
@@ -135,20 +116,20 @@ void Dataset::Open()
     emit currentChanged();
 }
 
-void Dataset::describeColumns(sqlite3_stmt* statement, int firstColumn)
+void Dataset::describeColumns(const Statement& statement, int firstColumn)
 {
-    const int count = sqlite3_column_count(statement) - firstColumn;
+    const int count = statement.columnCount() - firstColumn;
     std::vector<Column> columns(size_t(std::max(count, 0)));
     QString table;
     bool oneTable = true;
     for (int c = 0; c < count; ++c) {
         const int i = firstColumn + c;
         Column& column = columns[size_t(c)];
-        column.name = QString::fromUtf8(sqlite3_column_name(statement, i));
-        column.originTable = QString::fromUtf8(sqlite3_column_table_name(statement, i));
-        column.originColumn = QString::fromUtf8(sqlite3_column_origin_name(statement, i));
-        column.type = typeOfDeclaration(sqlite3_column_decltype(statement, i));
-        column.rowIdentity = isRowIdentity(db(), statement, i);
+        column.name = statement.columnName(i);
+        column.originTable = statement.originTable(i);
+        column.originColumn = statement.originColumn(i);
+        column.type = typeOfDeclaration(statement.declaredType(i));
+        column.rowIdentity = statement.isRowIdentity(i);
         if (column.originTable.isEmpty() ||
             (!table.isEmpty() && column.originTable.compare(table, Qt::CaseInsensitive) != 0))
             oneTable = false;
@@ -427,7 +408,7 @@ int Dataset::execute(const QString& sql, const std::vector<QVariant>& values)
     } catch (const DatabaseError& error) {
         fail(error.text());
     }
-    return sqlite3_changes(db());
+    return m_connection.changes();
 }
 
 QString Dataset::unchangedSince(int row, std::vector<QVariant>& values) const
@@ -473,7 +454,7 @@ bool Dataset::readRow(qint64 rowId, std::vector<QVariant>& values)
         statement.bind(1, rowId);
         if (!statement.step())
             return false;
-        one.appendFromStatement(statement.handle(), 0, rowId);
+        one.appendFromStatement(statement, 0, rowId);
     } catch (const DatabaseError& error) {
         fail(error.text());
     }
@@ -502,7 +483,7 @@ void Dataset::insertPending()
                               .arg(quotedIdentifier(m_baseTable), names.join(QLatin1String(", ")),
                                    marks.join(QLatin1String(", ")));
     execute(sql, values);
-    const qint64 rowId = sqlite3_last_insert_rowid(db());
+    const qint64 rowId = m_connection.lastInsertedRow();
     std::vector<QVariant> stored = m_pending;
     readRow(rowId, stored);
     m_snapshot.append(rowId, stored);

@@ -13,7 +13,6 @@
 
 class Connection;
 struct sqlite3;
-struct sqlite3_stmt;
 
 // A snapshot of a table or a query, with a current row and four modes.
 // Opening reads the whole result; the snapshot then changes only through the
@@ -135,7 +134,7 @@ private:
     void assign(Field& field, const QVariant& value);
     void requireActive() const;
     void checkBrowseMode();
-    void describeColumns(sqlite3_stmt* statement, int firstColumn);
+    void describeColumns(const Statement& statement, int firstColumn);
     void bindFields();
     void insertPending();
     void updatePending();

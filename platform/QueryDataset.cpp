@@ -5,20 +5,19 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <sqlite3.h>
 
 namespace {
 
 // All result columns come from one table: the rows can be written back.
-bool fromOneTable(sqlite3_stmt* statement)
+bool fromOneTable(const Statement& statement)
 {
-    const int count = sqlite3_column_count(statement);
-    const char* table = nullptr;
+    const int count = statement.columnCount();
+    QString table;
     for (int i = 0; i < count; ++i) {
-        const char* t = sqlite3_column_table_name(statement, i);
-        if (!t || (table && qstricmp(t, table) != 0))
+        const QString origin = statement.originTable(i);
+        if (origin.isEmpty() || (!table.isEmpty() && origin.compare(table, Qt::CaseInsensitive) != 0))
             return false;
-        table = t;
+        table = origin;
     }
     return count > 0;
 }
@@ -113,10 +112,10 @@ void QueryDataset::masterMoved()
 
 void QueryDataset::bindParameters(Statement& statement) const
 {
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement.handle()); ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(statement.handle(), i);
-        if (rawName)
-            statement.bind(i, parameterValue(QString::fromUtf8(rawName + 1)));
+    for (int i = 1; i <= statement.parameterCount(); ++i) {
+        const QString name = statement.parameterName(i);
+        if (!name.isEmpty())
+            statement.bind(i, parameterValue(name));
     }
 }
 
@@ -124,7 +123,7 @@ Dataset::ReadStatement QueryDataset::prepareRead()
 {
     const QString text = SQL.Text();
     ReadStatement read{Statement(db(), text), false};
-    const QString rewritten = fromOneTable(read.statement.handle()) ? withRowIdentity(text) : QString();
+    const QString rewritten = fromOneTable(read.statement) ? withRowIdentity(text) : QString();
     if (!rewritten.isEmpty()) {
         // A statement the store does not take with the identity is read as written, without it.
         try {

@@ -1,5 +1,7 @@
 #include "platform/Snapshot.h"
 
+#include "platform/Statement.h"
+
 #include <cstring>
 #include <sqlite3.h>
 
@@ -128,8 +130,10 @@ bool Snapshot::isNull(int row, int column) const
     return cell(row, column).type == Null;
 }
 
-void Snapshot::appendFromStatement(sqlite3_stmt* statement, int firstColumn, qint64 rowId)
+void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint64 rowId)
 {
+    // The cells are taken as the store holds them, without a QVariant for each.
+    sqlite3_stmt* statement = read.handle();
     m_scratch.resize(size_t(m_columnCount));
     m_numbers.resize(size_t(m_columnCount));
     for (int c = 0; c < m_columnCount; ++c) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3_stmt;
+class Statement;
 
 // The rows a dataset read when it was opened, kept compactly: each row is one
 // block holding the store's row identity, a small cell index and the cells'
@@ -37,7 +37,7 @@ public:
 
     // Copies the current row of a stepped statement; its columns from
     // firstColumn on are the snapshot's columns.
-    void appendFromStatement(sqlite3_stmt* statement, int firstColumn, qint64 rowId);
+    void appendFromStatement(const Statement& statement, int firstColumn, qint64 rowId);
     void append(qint64 rowId, const std::vector<QVariant>& values);
     void replace(int row, qint64 rowId, const std::vector<QVariant>& values);
     void remove(int row);

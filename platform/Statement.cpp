@@ -128,8 +128,59 @@ QVariant Statement::value(int column) const
     }
 }
 
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
 QByteArray Statement::bytes(int column) const
 {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
     return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
+QString Statement::originTable(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(m_statement, column));
+}
+
+QString Statement::originColumn(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_statement, column));
+}
+
+QString Statement::declaredType(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(m_statement, column));
+}
+
+bool Statement::isRowIdentity(int column) const
+{
+    const char* table = sqlite3_column_table_name(m_statement, column);
+    const char* origin = sqlite3_column_origin_name(m_statement, column);
+    if (!table || !origin)
+        return false;
+    const char* declared = nullptr;
+    int primaryKey = 0;
+    int autoIncrement = 0;
+    if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(m_statement, column), table, origin,
+                                      &declared, nullptr, nullptr, &primaryKey, &autoIncrement) != SQLITE_OK)
+        return false;
+    return autoIncrement || (primaryKey && declared && qstricmp(declared, "INTEGER") == 0);
+}
+
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_statement);
+}
+
+QString Statement::parameterName(int index) const
+{
+    const char* name = sqlite3_bind_parameter_name(m_statement, index);
+    return name ? QString::fromUtf8(name + 1) : QString();
 }

@@ -32,10 +32,26 @@ public:
     // Text as QString, whole numbers as qint64, reals as double, null as QVariant().
     QVariant value(int column) const;
     QString text(int column) const { return value(column).toString(); }
+    // The column as a whole number, 0 for null.
+    qint64 integer(int column) const;
     // The column's bytes as stored, unconverted.
     QByteArray bytes(int column) const;
 
-    // For reading what SQLite tells of the columns and parameters.
+    // What the store tells of a result column: its name, the table and column it
+    // is read from (empty for a computed column), and the declared type.
+    QString columnName(int column) const;
+    QString originTable(int column) const;
+    QString originColumn(int column) const;
+    QString declaredType(int column) const;
+    // The column is the store's own numbering of its table's rows (an INTEGER
+    // PRIMARY KEY), which nobody else may write.
+    bool isRowIdentity(int column) const;
+
+    // Parameters count from 1; a named one (":code") is given without its mark,
+    // a positional one ("?") as an empty text.
+    int parameterCount() const;
+    QString parameterName(int index) const;
+
     sqlite3_stmt* handle() const { return m_statement; }
 
 private:
