@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The Persian text rules of PersianText on a PostgreSQL server, so that the
+// statements the program sends to a SQLite file find and sort the same rows
+// there: "name like '%علی%'", "digits(mobil) like '%0912%'" and "order by name
+// collate nocase", each unchanged and still one statement.
+//
+// Everything is plain SQL and PL/pgSQL in one schema of the program's; nothing
+// needs compiling into the server and no superuser is needed, only the right to
+// create objects in that schema.
+// - The collation nocase is ICU's fa-IR order, the order of PersianText's NOCASE.
+// - LIKE and NOT LIKE on text are the operators ~~ and !~~ of the schema, which
+//   take over from the built-in ones when the schema comes before pg_catalog in
+//   the search path (see searchPathStatement). A pattern becomes a regular
+//   expression that matches the stored text as PersianText::like does; a
+//   constant pattern is turned into one once, when the statement is planned.
+// - digits(text) gives PersianText::digitsOf.
+//
+// Where the server differs from SQLite: a backslash in a pattern without an
+// ESCAPE clause escapes the next character (LIKE ... ESCAPE reaches the operator
+// already rewritten with backslashes, so the operator cannot tell the two
+// apart), a pattern ending in a lone backslash or escape character takes it as
+// a backslash, and an empty ESCAPE string turns escaping off instead of being an
+// error. LIKE on char(n) columns stays the server's own.
+namespace ServerText {
+
+// The statements that create the collation, the functions and the operators in
+// schema, which must exist; to be run once, in this order, when the store's
+// tables are created.
+QStringList statements(const QString& schema);
+
+// What each session on the store runs first: the schema, then pg_catalog.
+QString searchPathStatement(const QString& schema);
+
+} // namespace ServerText
