@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "platform/ServerText.h"
+
 namespace Schema {
 
 QStringList phoneColumns()
@@ -40,6 +42,27 @@ QStringList createStatements()
         // order instead of building a temporary index at every start.
         QStringLiteral("CREATE INDEX GrpCode ON Grp (Code)"),
     };
+}
+
+QStringList serverCreateStatements(const QString& schema)
+{
+    QStringList statements{QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(schema)};
+    statements << ServerText::statements(schema) << ServerText::searchPathStatement(schema);
+    QStringList phone;
+    for (const QString& column : phoneColumns()) {
+        if (column == u"Code")
+            phone << QStringLiteral("code integer");
+        else if (column == u"Row")
+            phone << QStringLiteral("row bigint GENERATED ALWAYS AS (_rowid_) STORED");
+        else
+            phone << column.toLower() + QStringLiteral(" text COLLATE nocase");
+    }
+    phone << QStringLiteral("_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+    statements << QStringLiteral("CREATE TABLE phone (%1)").arg(phone.join(QStringLiteral(", ")))
+               << QStringLiteral("CREATE TABLE grp (code integer, name text COLLATE nocase, "
+                                 "_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)")
+               << QStringLiteral("CREATE INDEX grpcode ON grp (code)");
+    return statements;
 }
 
 } // namespace Schema

@@ -18,5 +18,9 @@ QStringList groupColumns();
 // Statements that create both tables, and the index on group codes, in an
 // empty database.
 QStringList createStatements();
+// The same on a PostgreSQL server, in `schema` (made when missing) with the
+// Persian text rules there. Each table keeps the store's row identity as a last
+// column _rowid_; Phone's Row is made from it.
+QStringList serverCreateStatements(const QString& schema);
 
 } // namespace Schema

@@ -2,8 +2,10 @@
 
 #include "platform/DatabaseError.h"
 #include "platform/PersianText.h"
+#include "platform/ServerText.h"
 
 #include <QFileInfo>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 Connection::~Connection()
@@ -11,9 +13,36 @@ Connection::~Connection()
     close();
 }
 
+bool Connection::isServerLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
+}
+
+void Connection::openServer(const QString& uri)
+{
+    pg_conn* server = PQconnectdb(uri.toUtf8().constData());
+    if (PQstatus(server) != CONNECTION_OK) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(server)).trimmed();
+        PQfinish(server);
+        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(uri, reason));
+    }
+    m_server = server;
+    m_location = uri;
+    try {
+        execute(QStringLiteral("SET client_encoding = 'UTF8'"));
+        execute(ServerText::searchPathStatement(QString::fromLatin1(ServerSchema)));
+    } catch (const DatabaseError& error) {
+        close();
+        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(uri, error.text()));
+    }
+}
+
 void Connection::open(const QString& path, Access access)
 {
     close();
+    if (isServerLocation(path))
+        return openServer(path);
     const QFileInfo file(path);
     // SQLite would happily start a new empty database; this program only
     // ever works on a file that is already there.
@@ -53,6 +82,10 @@ void Connection::open(const QString& path, Access access)
 
 void Connection::close()
 {
+    if (m_server) {
+        PQfinish(m_server);
+        m_server = nullptr;
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -61,6 +94,15 @@ void Connection::close()
 
 void Connection::execute(const QString& sql)
 {
+    if (m_server) {
+        PGresult* result = PQexec(m_server, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(result);
+        const QString reason = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw DatabaseError(reason);
+        return;
+    }
     char* message = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
@@ -69,22 +111,29 @@ void Connection::execute(const QString& sql)
     }
 }
 
-int Connection::changes() const
-{
-    return sqlite3_changes(m_db);
-}
-
 qint64 Connection::lastInsertedRow() const
 {
+    if (m_server) {
+        PGresult* result = PQexec(m_server, "SELECT lastval()");
+        const qint64 row = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
+                               ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong()
+                               : 0;
+        PQclear(result);
+        return row;
+    }
     return sqlite3_last_insert_rowid(m_db);
 }
 
 qint64 Connection::totalChanges() const
 {
+    if (m_server)
+        return 0;
     return sqlite3_total_changes64(m_db);
 }
 
 QString Connection::path() const
 {
+    if (m_server)
+        return m_location;
     return QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+struct pg_conn;
 struct sqlite3;
 
 // One open SQLite database file. The connection never creates the file: a
@@ -22,19 +23,20 @@ public:
         ReadOnly
     };
 
-    // Opens an existing database file; throws DatabaseError.
-    void open(const QString& path, Access access = Access::ReadWrite);
+    // Opens an existing database file, or the store on a PostgreSQL server when
+    // location is a postgresql:// URI; throws DatabaseError.
+    void open(const QString& location, Access access = Access::ReadWrite);
+    static bool isServerLocation(const QString& location);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
     sqlite3* handle() const { return m_db; }
+    pg_conn* server() const { return m_server; }
     // The file open, as the store names it.
     QString path() const;
 
     // Runs statements that return no rows; throws DatabaseError with the store's text.
     void execute(const QString& sql);
-    // Rows changed by the last insert, update or delete, and the row number the
-    // last insert gave.
-    int changes() const;
+    // The row number the last insert gave.
     qint64 lastInsertedRow() const;
     // Rows changed through this connection since it was opened.
     qint64 totalChanges() const;
@@ -42,6 +44,13 @@ public:
     // Waiting time for a lock held by another process before a write gives up.
     static constexpr int BusyTimeoutMs = 5000;
 
+    // The schema of the program's tables on a server.
+    static constexpr const char* ServerSchema = "phonebook";
+
 private:
+    void openServer(const QString& uri);
+
     sqlite3* m_db = nullptr;
+    pg_conn* m_server = nullptr;
+    QString m_location;
 };

@@ -36,15 +36,11 @@ Dataset::Dataset(const QString& name, Connection& connection, QObject* parent)
 
 Dataset::~Dataset() = default;
 
-QString Dataset::quotedIdentifier(const QString& identifier)
+QString Dataset::quotedIdentifier(const QString& identifier) const
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+    const QString name = m_connection.server() ? identifier.toLower() : identifier;
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
            QLatin1Char('"');
-}
-
-sqlite3* Dataset::db() const
-{
-    return m_connection.handle();
 }
 
 void Dataset::fail(const QString& reason) const
@@ -118,7 +114,12 @@ void Dataset::Open()
 
 void Dataset::describeColumns(const Statement& statement, int firstColumn)
 {
-    const int count = statement.columnCount() - firstColumn;
+    // A server's tables keep their row identity, _rowid_, as their last column,
+    // which the rows a dataset shows never include.
+    int last = statement.columnCount();
+    while (last > firstColumn && statement.columnName(last - 1) == QLatin1String("_rowid_"))
+        --last;
+    const int count = last - firstColumn;
     std::vector<Column> columns(size_t(std::max(count, 0)));
     QString table;
     bool oneTable = true;
@@ -401,14 +402,14 @@ void Dataset::Cancel()
 int Dataset::execute(const QString& sql, const std::vector<QVariant>& values)
 {
     try {
-        Statement statement(db(), sql);
+        Statement statement(m_connection, sql);
         for (size_t i = 0; i < values.size(); ++i)
             statement.bind(int(i) + 1, values[i]);
         statement.step();
+        return statement.changes();
     } catch (const DatabaseError& error) {
         fail(error.text());
     }
-    return m_connection.changes();
 }
 
 QString Dataset::unchangedSince(int row, std::vector<QVariant>& values) const
@@ -419,8 +420,9 @@ QString Dataset::unchangedSince(int row, std::vector<QVariant>& values) const
             continue;
         // Compared byte for byte: the column's own collation may hold two
         // different texts equal.
-        condition +=
-            QStringLiteral(" AND %1 IS ? COLLATE BINARY").arg(quotedIdentifier(m_columns[c].originColumn));
+        condition += (m_connection.server() ? QStringLiteral(" AND %1 IS NOT DISTINCT FROM ?")
+                                            : QStringLiteral(" AND %1 IS ? COLLATE BINARY"))
+                         .arg(quotedIdentifier(m_columns[c].originColumn));
         values.push_back(m_snapshot.value(row, int(c)));
     }
     return condition;
@@ -430,7 +432,8 @@ bool Dataset::rowExists(qint64 rowId)
 {
     try {
         Statement statement(
-            db(), QStringLiteral("SELECT 1 FROM %1 WHERE _rowid_ = ?").arg(quotedIdentifier(m_baseTable)));
+            m_connection,
+            QStringLiteral("SELECT 1 FROM %1 WHERE _rowid_ = ?").arg(quotedIdentifier(m_baseTable)));
         statement.bind(1, rowId);
         return statement.step();
     } catch (const DatabaseError& error) {
@@ -450,7 +453,7 @@ bool Dataset::readRow(qint64 rowId, std::vector<QVariant>& values)
                             .arg(select.join(QLatin1String(", ")), quotedIdentifier(m_baseTable));
     Snapshot one(int(m_columns.size()));
     try {
-        Statement statement(db(), sql);
+        Statement statement(m_connection, sql);
         statement.bind(1, rowId);
         if (!statement.step())
             return false;

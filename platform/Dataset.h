@@ -12,7 +12,6 @@
 #include <vector>
 
 class Connection;
-struct sqlite3;
 
 // A snapshot of a table or a query, with a current row and four modes.
 // Opening reads the whole result; the snapshot then changes only through the
@@ -113,8 +112,10 @@ protected:
     // The rows the prepared statement would read, when they are known without
     // stepping it; nothing to step it.
     virtual std::optional<Snapshot> answeredRows() { return std::nullopt; }
-    sqlite3* db() const;
-    static QString quotedIdentifier(const QString& identifier);
+    const Connection& connection() const { return m_connection; }
+    // A table or column name as the statement gives it to the store: quoted, and
+    // on a server as the server folded it when the table was made.
+    QString quotedIdentifier(const QString& identifier) const;
     [[noreturn]] void fail(const QString& reason) const;
     // Stays open with the same columns but no rows, giving up a pending row.
     void dropRows();

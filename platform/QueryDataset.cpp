@@ -1,5 +1,6 @@
 #include "platform/QueryDataset.h"
 
+#include "platform/Connection.h"
 #include "platform/DataSource.h"
 #include "platform/DatabaseError.h"
 
@@ -122,12 +123,21 @@ void QueryDataset::bindParameters(Statement& statement) const
 Dataset::ReadStatement QueryDataset::prepareRead()
 {
     const QString text = SQL.Text();
-    ReadStatement read{Statement(db(), text), false};
-    const QString rewritten = fromOneTable(read.statement) ? withRowIdentity(text) : QString();
+    ReadStatement read{Statement(connection(), text), false};
+    QString rewritten = fromOneTable(read.statement) ? withRowIdentity(text) : QString();
+    // A file gives the rows of a table in their stored order; a server in any order,
+    // unless told: there the stored order is the order of the row identity.
+    static const QRegularExpression ordered(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!rewritten.isEmpty() && connection().server() && !ordered.match(rewritten).hasMatch()) {
+        while (!rewritten.isEmpty() && (rewritten.back() == u';' || rewritten.back().isSpace()))
+            rewritten.chop(1);
+        rewritten += QStringLiteral(" ORDER BY 1");
+    }
     if (!rewritten.isEmpty()) {
         // A statement the store does not take with the identity is read as written, without it.
         try {
-            read.statement = Statement(db(), rewritten);
+            read.statement = Statement(connection(), rewritten);
             read.firstColumnIsRowId = true;
         } catch (const DatabaseError&) {
         }

@@ -132,8 +132,16 @@ bool Snapshot::isNull(int row, int column) const
 
 void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint64 rowId)
 {
-    // The cells are taken as the store holds them, without a QVariant for each.
     sqlite3_stmt* statement = read.handle();
+    if (!statement) {
+        std::vector<QVariant> values;
+        values.reserve(size_t(m_columnCount));
+        for (int c = 0; c < m_columnCount; ++c)
+            values.push_back(read.value(firstColumn + c));
+        append(rowId, values);
+        return;
+    }
+    // The cells are taken as the store holds them, without a QVariant for each.
     m_scratch.resize(size_t(m_columnCount));
     m_numbers.resize(size_t(m_columnCount));
     for (int c = 0; c < m_columnCount; ++c) {

@@ -1,11 +1,26 @@
 #include "platform/Statement.h"
 
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
+#include "platform/ServerQuery.h"
 
 #include <sqlite3.h>
 #include <utility>
 
 Statement::Statement(sqlite3* db, const QString& sql) : m_db(db)
+{
+    prepare(sql);
+}
+
+Statement::Statement(const Connection& connection, const QString& sql) : m_db(connection.handle())
+{
+    if (connection.server())
+        m_server = std::make_unique<ServerQuery>(connection.server(), sql);
+    else
+        prepare(sql);
+}
+
+void Statement::prepare(const QString& sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
@@ -27,7 +42,8 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_statement(std::exchange(other.m_statement, nullptr))
+    : m_db(other.m_db), m_statement(std::exchange(other.m_statement, nullptr)),
+      m_server(std::move(other.m_server))
 {
 }
 
@@ -37,6 +53,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         sqlite3_finalize(m_statement);
         m_db = other.m_db;
         m_statement = std::exchange(other.m_statement, nullptr);
+        m_server = std::move(other.m_server);
     }
     return *this;
 }
@@ -64,6 +81,8 @@ void Statement::fail() const
 
 void Statement::bind(int index, const QVariant& value)
 {
+    if (m_server)
+        return m_server->bind(index, value);
     int rc = SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
@@ -94,6 +113,8 @@ void Statement::bind(int index, const QVariant& value)
 
 bool Statement::step()
 {
+    if (m_server)
+        return m_server->step();
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -104,17 +125,23 @@ bool Statement::step()
 
 void Statement::reset()
 {
+    if (m_server)
+        return m_server->reset();
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
 }
 
 int Statement::columnCount() const
 {
+    if (m_server)
+        return m_server->columnCount();
     return sqlite3_column_count(m_statement);
 }
 
 QVariant Statement::value(int column) const
 {
+    if (m_server)
+        return m_server->value(column);
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
         return qint64(sqlite3_column_int64(m_statement, column));
@@ -130,37 +157,51 @@ QVariant Statement::value(int column) const
 
 qint64 Statement::integer(int column) const
 {
+    if (m_server)
+        return m_server->value(column).toLongLong();
     return sqlite3_column_int64(m_statement, column);
 }
 
 QByteArray Statement::bytes(int column) const
 {
+    if (m_server)
+        return m_server->value(column).toByteArray();
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
     return QByteArray(data, sqlite3_column_bytes(m_statement, column));
 }
 
 QString Statement::columnName(int column) const
 {
+    if (m_server)
+        return m_server->columnName(column);
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 
 QString Statement::originTable(int column) const
 {
+    if (m_server)
+        return m_server->originTable(column);
     return QString::fromUtf8(sqlite3_column_table_name(m_statement, column));
 }
 
 QString Statement::originColumn(int column) const
 {
+    if (m_server)
+        return m_server->originColumn(column);
     return QString::fromUtf8(sqlite3_column_origin_name(m_statement, column));
 }
 
 QString Statement::declaredType(int column) const
 {
+    if (m_server)
+        return m_server->declaredType(column);
     return QString::fromUtf8(sqlite3_column_decltype(m_statement, column));
 }
 
 bool Statement::isRowIdentity(int column) const
 {
+    if (m_server)
+        return m_server->isRowIdentity(column);
     const char* table = sqlite3_column_table_name(m_statement, column);
     const char* origin = sqlite3_column_origin_name(m_statement, column);
     if (!table || !origin)
@@ -176,11 +217,20 @@ bool Statement::isRowIdentity(int column) const
 
 int Statement::parameterCount() const
 {
+    if (m_server)
+        return m_server->parameterCount();
     return sqlite3_bind_parameter_count(m_statement);
 }
 
 QString Statement::parameterName(int index) const
 {
+    if (m_server)
+        return m_server->parameterName(index);
     const char* name = sqlite3_bind_parameter_name(m_statement, index);
     return name ? QString::fromUtf8(name + 1) : QString();
+}
+
+int Statement::changes() const
+{
+    return m_server ? m_server->changes() : sqlite3_changes(m_db);
 }

@@ -3,17 +3,22 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
+class Connection;
+class ServerQuery;
 struct sqlite3;
 struct sqlite3_stmt;
 
-// One prepared SQLite statement, the only way this program talks to the
-// store; every failure throws DatabaseError with the store's own text.
+// One prepared statement, on an SQLite file or a PostgreSQL server: the only
+// way this program talks to the store. Every failure throws DatabaseError with
+// the store's own text.
 class Statement
 {
 public:
     // Refuses an empty text and a text of more than one statement.
     Statement(sqlite3* db, const QString& sql);
+    Statement(const Connection& connection, const QString& sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -47,17 +52,24 @@ public:
     // PRIMARY KEY), which nobody else may write.
     bool isRowIdentity(int column) const;
 
+    // Rows changed by the statement, once it has run.
+    int changes() const;
+
     // Parameters count from 1; a named one (":code") is given without its mark,
     // a positional one ("?") as an empty text.
     int parameterCount() const;
     QString parameterName(int index) const;
 
+    // The SQLite statement, for the snapshot's fast fill; null on a server.
     sqlite3_stmt* handle() const { return m_statement; }
 
 private:
     [[noreturn]] void fail() const;
     void requireNoFurtherStatement(const char* tail) const;
 
-    sqlite3* m_db;
+    void prepare(const QString& sql);
+
+    sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    std::unique_ptr<ServerQuery> m_server;
 };

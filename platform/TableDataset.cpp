@@ -1,5 +1,7 @@
 #include "platform/TableDataset.h"
 
+#include "platform/Connection.h"
+
 TableDataset::TableDataset(const QString& name, Connection& connection, const QString& tableName,
                            QObject* parent)
     : Dataset(name, connection, parent), m_tableName(tableName)
@@ -8,6 +10,9 @@ TableDataset::TableDataset(const QString& name, Connection& connection, const QS
 
 Dataset::ReadStatement TableDataset::prepareRead()
 {
-    return {Statement(db(), QStringLiteral("SELECT _rowid_, * FROM %1").arg(quotedIdentifier(m_tableName))),
+    // A server gives the rows in any order unless told; a file in the order of the row identity.
+    const QString order = connection().server() ? QStringLiteral(" ORDER BY 1") : QString();
+    return {Statement(connection(),
+                      QStringLiteral("SELECT _rowid_, * FROM %1").arg(quotedIdentifier(m_tableName)) + order),
             true};
 }

@@ -223,7 +223,7 @@ private slots:
             QCOMPARE(dataset->state(), Dataset::State::Browse);
         }
         QCOMPARE(
-            m_store->rows(QStringLiteral("SELECT Code, Name FROM Grp")),
+            m_store->rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_")),
             QStringList({QStringLiteral("5|دوستان"), QStringLiteral("5|ب"), QStringLiteral("6|همکاران")}));
         QCOMPARE(groups->FieldByName(QStringLiteral("name")).AsString(),
                  QStringLiteral("الف")); // its own snapshot
@@ -291,6 +291,8 @@ private slots:
     // it again when fields were assigned, Edit leaves it as it is.
     void failedPostLeavesTheRowPending()
     {
+        if (m_store->onServer())
+            QSKIP("the refusing trigger is written in SQLite's own syntax");
         m_store->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Grp WHEN NEW.Name = 'bad' "
                                      "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
@@ -512,6 +514,8 @@ private slots:
 
     void integerFieldsTakeDigitsOnly()
     {
+        if (m_store->onServer())
+            QSKIP("reads the stored type with SQLite's typeof()");
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
         groups->Open();
         groups->Append();
@@ -599,6 +603,8 @@ private slots:
 
     void writesMissAGroupThatTookAFreedRowNumber()
     {
+        if (m_store->onServer())
+            QSKIP("reuses a freed row number, which only a file does");
         QFETCH(bool, deleting);
         m_store->addGroup(1, QStringLiteral("خانواده"));
         m_store->addGroup(2, QStringLiteral("دوستان"));
@@ -662,6 +668,8 @@ private slots:
 
     void storesRowNumberIsReadOnly()
     {
+        if (m_store->onServer())
+            QSKIP("the server folds column names: the error names 'row', not 'Row'");
         QFETCH(bool, throughQuery);
         QFETCH(bool, inserting);
         m_store->addContact(1, QStringLiteral("سارا"));
@@ -686,6 +694,8 @@ private slots:
     // the master has no finished row.
     void detailRunsOncePerMasterMove()
     {
+        if (m_store->onServer())
+            QSKIP("counts the statements with SQLite's trace");
         m_store->addGroup(1, QStringLiteral("الف"));
         m_store->addGroup(2, QStringLiteral("ب"));
         m_store->addContact(1, QStringLiteral("a1"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Schema.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "platform/Statement.h"
 
@@ -18,6 +19,18 @@ class TestDatabase
 public:
     TestDatabase()
     {
+        // PHONEBOOK_TEST_STORE names a server: the same tables, made afresh there.
+        const QString server = qEnvironmentVariable("PHONEBOOK_TEST_STORE");
+        if (!server.isEmpty()) {
+            m_path = server;
+            m_server.open(server);
+            m_server.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE")
+                                 .arg(QLatin1String(Connection::ServerSchema)));
+            for (const QString& statement :
+                 Schema::serverCreateStatements(QLatin1String(Connection::ServerSchema)))
+                m_server.execute(statement);
+            return;
+        }
         m_path = m_dir.filePath(Schema::DatabaseFileName);
         QVERIFY2(sqlite3_open(m_path.toUtf8().constData(), &m_db) == SQLITE_OK,
                  "cannot create test database");
@@ -26,12 +39,22 @@ public:
     }
     ~TestDatabase() { sqlite3_close(m_db); }
 
+    bool onServer() const { return m_server.isOpen(); }
+
     QString folder() const { return m_dir.path(); }
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
     void exec(const QString& sql)
     {
+        if (onServer()) {
+            try {
+                m_server.execute(sql);
+            } catch (const DatabaseError& error) {
+                QFAIL(qPrintable(error.text()));
+            }
+            return;
+        }
         char* error = nullptr;
         if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
             const QString text = QString::fromUtf8(error);
@@ -60,7 +83,7 @@ public:
     {
         QStringList result;
         try {
-            Statement statement(m_db, sql);
+            Statement statement = onServer() ? Statement(m_server, sql) : Statement(m_db, sql);
             while (statement.step()) {
                 QStringList columns;
                 for (int i = 0; i < statement.columnCount(); ++i)
@@ -77,7 +100,7 @@ private:
     void run(const QString& sql, const QVariantList& values)
     {
         try {
-            Statement statement(m_db, sql);
+            Statement statement = onServer() ? Statement(m_server, sql) : Statement(m_db, sql);
             for (int i = 0; i < values.size(); ++i)
                 statement.bind(i + 1, values[i]);
             statement.step();
@@ -89,4 +112,5 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     sqlite3* m_db = nullptr;
+    Connection m_server;
 };

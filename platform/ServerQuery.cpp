@@ -1,0 +1,263 @@
+#include "platform/ServerQuery.h"
+
+#include "platform/DatabaseError.h"
+
+#include <atomic>
+#include <libpq-fe.h>
+
+namespace {
+
+// The server's type numbers of the columns read as numbers or bytes.
+constexpr Oid ByteaType = 17;
+constexpr Oid BigintType = 20;
+constexpr Oid SmallintType = 21;
+constexpr Oid IntegerType = 23;
+constexpr Oid OidType = 26;
+constexpr Oid RealType = 700;
+constexpr Oid DoubleType = 701;
+constexpr Oid NumericType = 1700;
+
+QByteArray uniqueName()
+{
+    static std::atomic<quint64> next{0};
+    return "phonebook_" + QByteArray::number(++next);
+}
+
+// The program's parameters, ? and :name, as the server's $1, $2...; a name used
+// twice is one parameter. Quoted texts and names and :: casts are left alone.
+QByteArray serverParameters(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int positional = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? sql.size() : end + 1;
+            out += sql.mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == u'?') {
+            names << QStringLiteral("?%1").arg(++positional);
+            out += u'$' + QString::number(names.size());
+        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_') &&
+                   (i == 0 || sql[i - 1] != u':')) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_'))
+                ++end;
+            const QString name = sql.mid(i + 1, end - i - 1);
+            qsizetype index = names.indexOf(name);
+            if (index < 0) {
+                names << name;
+                index = names.size() - 1;
+            }
+            out += u'$' + QString::number(index + 1);
+            i = end - 1;
+        } else {
+            out += c;
+        }
+    }
+    // Positional parameters have no name for the callers.
+    for (QString& name : names) {
+        if (name.startsWith(u'?'))
+            name.clear();
+    }
+    return out.toUtf8();
+}
+
+QString serverText(pg_conn* server)
+{
+    return QString::fromUtf8(PQerrorMessage(server)).trimmed();
+}
+
+} // namespace
+
+ServerQuery::ServerQuery(pg_conn* server, const QString& sql) : m_server(server)
+{
+    if (sql.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("The statement text is empty"));
+    const QByteArray text = serverParameters(sql, m_parameterNames);
+    m_values.resize(m_parameterNames.size());
+    m_name = uniqueName();
+    PGresult* prepared = PQprepare(m_server, m_name.constData(), text.constData(), 0, nullptr);
+    const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    const QString reason = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(prepared)).trimmed();
+    PQclear(prepared);
+    if (!ok) {
+        // As a file says it, so that a user sees the same text from both stores.
+        if (reason.contains(QLatin1String("cannot insert multiple commands")))
+            fail(QStringLiteral("The statement text holds more than one statement"));
+        fail(reason.isEmpty() ? serverText(m_server) : reason);
+    }
+}
+
+ServerQuery::~ServerQuery()
+{
+    PQclear(m_result);
+    PQclear(m_description);
+    PQclear(PQexec(m_server, ("DEALLOCATE " + m_name).constData()));
+}
+
+void ServerQuery::fail(const QString& reason) const
+{
+    throw DatabaseError(reason);
+}
+
+void ServerQuery::bind(int index, const QVariant& value)
+{
+    if (index < 1 || index > m_values.size())
+        fail(QStringLiteral("column index out of range"));
+    if (value.isNull() || !value.isValid()) {
+        m_values[index - 1].reset();
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        // Bytes go as the server's hex form of bytea.
+        m_values[index - 1] = "\\x" + value.toByteArray().toHex();
+    } else if (value.typeId() == QMetaType::Bool) {
+        m_values[index - 1] = value.toBool() ? QByteArray("1") : QByteArray("0");
+    } else {
+        m_values[index - 1] = value.toString().toUtf8();
+    }
+}
+
+void ServerQuery::run()
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const std::optional<QByteArray>& value : m_values) {
+        values.push_back(value ? value->constData() : nullptr);
+        lengths.push_back(value ? int(value->size()) : 0);
+    }
+    m_result = PQexecPrepared(m_server, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                              nullptr, 0);
+    const ExecStatusType status = PQresultStatus(m_result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const QString reason = QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed();
+        PQclear(m_result);
+        m_result = nullptr;
+        fail(reason.isEmpty() ? serverText(m_server) : reason);
+    }
+    m_changes = QByteArray(PQcmdTuples(m_result)).toInt();
+    m_row = -1;
+}
+
+bool ServerQuery::step()
+{
+    if (!m_result)
+        run();
+    ++m_row;
+    return m_row < PQntuples(m_result);
+}
+
+void ServerQuery::reset()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+    for (std::optional<QByteArray>& value : m_values)
+        value.reset();
+}
+
+pg_result* ServerQuery::description() const
+{
+    if (m_result)
+        return m_result;
+    if (!m_description) {
+        m_description = PQdescribePrepared(m_server, m_name.constData());
+        if (PQresultStatus(m_description) != PGRES_COMMAND_OK)
+            fail(QString::fromUtf8(PQresultErrorMessage(m_description)).trimmed());
+    }
+    return m_description;
+}
+
+int ServerQuery::columnCount() const
+{
+    return PQnfields(description());
+}
+
+bool ServerQuery::isNull(int column) const
+{
+    return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || PQgetisnull(m_result, m_row, column);
+}
+
+QVariant ServerQuery::value(int column) const
+{
+    if (isNull(column))
+        return {};
+    const char* text = PQgetvalue(m_result, m_row, column);
+    const int length = PQgetlength(m_result, m_row, column);
+    switch (PQftype(m_result, column)) {
+    case BigintType:
+    case SmallintType:
+    case IntegerType:
+    case OidType:
+        return QByteArray::fromRawData(text, length).toLongLong();
+    case RealType:
+    case DoubleType:
+    case NumericType:
+        return QByteArray::fromRawData(text, length).toDouble();
+    case ByteaType: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        const QByteArray copy(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return copy;
+    }
+    default:
+        return QString::fromUtf8(text, length);
+    }
+}
+
+QString ServerQuery::columnName(int column) const
+{
+    return QString::fromUtf8(PQfname(description(), column));
+}
+
+const ServerQuery::Origin& ServerQuery::origin(int column) const
+{
+    auto found = m_origins.find(column);
+    if (found != m_origins.end())
+        return *found;
+    Origin origin;
+    const Oid table = PQftable(description(), column);
+    const int tableColumn = PQftablecol(description(), column);
+    if (table != InvalidOid && tableColumn > 0) {
+        const QByteArray tableText = QByteArray::number(table);
+        const QByteArray columnText = QByteArray::number(tableColumn);
+        const char* values[] = {tableText.constData(), columnText.constData()};
+        PGresult* catalog =
+            PQexecParams(m_server,
+                         "SELECT c.relname, a.attname, upper(format_type(a.atttypid, a.atttypmod)), "
+                         "a.attidentity <> '' OR a.attgenerated <> '' "
+                         "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                         "WHERE c.oid = $1 AND a.attnum = $2",
+                         2, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(catalog) == PGRES_TUPLES_OK && PQntuples(catalog) == 1) {
+            origin.table = QString::fromUtf8(PQgetvalue(catalog, 0, 0));
+            origin.column = QString::fromUtf8(PQgetvalue(catalog, 0, 1));
+            origin.type = QString::fromUtf8(PQgetvalue(catalog, 0, 2));
+            origin.identity = PQgetvalue(catalog, 0, 3)[0] == 't';
+        }
+        PQclear(catalog);
+    }
+    return *m_origins.insert(column, origin);
+}
+
+QString ServerQuery::originTable(int column) const
+{
+    return origin(column).table;
+}
+
+QString ServerQuery::originColumn(int column) const
+{
+    return origin(column).column;
+}
+
+QString ServerQuery::declaredType(int column) const
+{
+    return origin(column).type;
+}
+
+bool ServerQuery::isRowIdentity(int column) const
+{
+    return origin(column).identity;
+}
