@@ -178,9 +178,15 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
     return contacts;
 }
 
+bool ContactIndex::keepsContacts() const
+{
+    // A server answers its searches itself, and others change its rows at any time.
+    return m_connection.isOpen() && !m_connection.server();
+}
+
 void ContactIndex::prepare()
 {
-    if (m_reading || !m_connection.isOpen())
+    if (m_reading || !keepsContacts())
         return;
     const FileState state = fileState();
     // Read already, or a reading of this very state failed: the statements run on the file.
@@ -240,15 +246,15 @@ std::optional<Snapshot> ContactIndex::groupSearchAnswer(const Contacts& contacts
     return Snapshot::subset(members, listed);
 }
 
-bool ContactIndex::answers(const QStringList& statement)
+bool ContactIndex::answers(const QStringList& statement) const
 {
-    return SearchStatements::recognize(statement).has_value();
+    return keepsContacts() && SearchStatements::recognize(statement).has_value();
 }
 
 std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
 {
     const std::optional<SearchStatements::Recognized> recognized = SearchStatements::recognize(statement);
-    if (!recognized || !m_connection.isOpen())
+    if (!recognized || !keepsContacts())
         return std::nullopt;
     if (!holdsCurrentContacts()) {
         prepare();

@@ -31,8 +31,9 @@ public:
     // The rows of a name-search or show-all statement; nothing for any other,
     // or while the contacts are being read again.
     std::optional<Snapshot> answer(const QStringList& statement);
-    // The statement is one that the contacts in memory answer once they are read.
-    static bool answers(const QStringList& statement);
+    // The statement is one that the contacts in memory answer once they are read;
+    // none on a server, which answers its searches itself.
+    bool answers(const QStringList& statement) const;
     // Starts reading the contacts when the file changed since the last reading.
     void prepare();
     // Waits for a reading in progress, and any it started, to end.
@@ -45,6 +46,7 @@ signals:
     void contactsRead();
 
 private:
+    bool keepsContacts() const;
     // What tells one state of the file from another, as the program's connection sees it.
     struct FileState
     {

@@ -1,6 +1,7 @@
 #include "data/UnitDM.h"
 
 #include "data/Schema.h"
+#include "data/StoreLocation.h"
 #include "platform/DataSource.h"
 #include "platform/QueryDataset.h"
 #include "platform/TableDataset.h"
@@ -20,7 +21,7 @@ bool holdsNumbers(const QString& fieldName)
 
 TDM* DM = nullptr;
 
-TDM::TDM(QObject* parent) : TDM(Schema::DatabaseFileName, parent) {}
+TDM::TDM(QObject* parent) : TDM(StoreLocation::chosen(), parent) {}
 
 TDM::TDM(const QString& databasePath, QObject* parent) : QObject(parent)
 {

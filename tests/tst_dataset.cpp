@@ -626,7 +626,7 @@ private slots:
         });
         QVERIFY2(error.startsWith(QStringLiteral("TableGroup: Row cannot be located for updating.")),
                  qPrintable(error));
-        QCOMPARE(m_store->rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid")),
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_")),
                  QStringList({"1|خانواده", "3|همسایه"}));
     }
 

@@ -84,7 +84,7 @@ private:
     QStringList storedRows() const
     {
         return m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Phone ORDER BY Row")) +
-               m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid"));
+               m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"));
     }
 
 private slots:

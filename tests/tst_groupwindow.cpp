@@ -19,7 +19,7 @@
 namespace {
 
 const QString DeleteQuestion = QStringLiteral("آيا اطلاعات حذف شود ؟");
-const QString GroupsInFile = QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid");
+const QString GroupsInFile = QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_");
 const QString ContactsInFile = QStringLiteral("SELECT Code, Name FROM Phone ORDER BY Row");
 constexpr int CodeColumn = 0;
 constexpr int NameColumn = 1;

@@ -81,7 +81,7 @@ private:
     {
         return m_program->store().rows(
                    QStringLiteral("SELECT Row, Code, Name, Home FROM Phone ORDER BY Row")) +
-               m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid"));
+               m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"));
     }
 
     // The grid's current contact opened with key, with a check run inside the entry

@@ -23,6 +23,8 @@ public:
         const QString server = qEnvironmentVariable("PHONEBOOK_TEST_STORE");
         if (!server.isEmpty()) {
             m_path = server;
+            // The program started in a test finds its store there too.
+            qputenv("PHONEBOOK_DATABASE", server.toUtf8());
             m_server.open(server);
             m_server.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE")
                                  .arg(QLatin1String(Connection::ServerSchema)));
