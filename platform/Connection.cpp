@@ -13,6 +13,29 @@ Connection::~Connection()
     close();
 }
 
+void Connection::startServerSession() const
+{
+    for (const QString& sql : {QStringLiteral("SET client_encoding = 'UTF8'"),
+                               ServerText::searchPathStatement(QString::fromLatin1(ServerSchema))}) {
+        PGresult* result = PQexec(m_server, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        const QString reason = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+        if (!ok)
+            throw DatabaseError(reason);
+    }
+}
+
+pg_conn* Connection::server() const
+{
+    if (m_server && PQstatus(m_server) == CONNECTION_BAD) {
+        PQreset(m_server);
+        if (PQstatus(m_server) == CONNECTION_OK)
+            startServerSession();
+    }
+    return m_server;
+}
+
 bool Connection::isServerLocation(const QString& location)
 {
     return location.startsWith(QLatin1String("postgresql://")) ||
@@ -30,8 +53,7 @@ void Connection::openServer(const QString& uri)
     m_server = server;
     m_location = uri;
     try {
-        execute(QStringLiteral("SET client_encoding = 'UTF8'"));
-        execute(ServerText::searchPathStatement(QString::fromLatin1(ServerSchema)));
+        startServerSession();
     } catch (const DatabaseError& error) {
         close();
         throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(uri, error.text()));
@@ -95,7 +117,7 @@ void Connection::close()
 void Connection::execute(const QString& sql)
 {
     if (m_server) {
-        PGresult* result = PQexec(m_server, sql.toUtf8().constData());
+        PGresult* result = PQexec(server(), sql.toUtf8().constData());
         const ExecStatusType status = PQresultStatus(result);
         const QString reason = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
         PQclear(result);
@@ -114,7 +136,7 @@ void Connection::execute(const QString& sql)
 qint64 Connection::lastInsertedRow() const
 {
     if (m_server) {
-        PGresult* result = PQexec(m_server, "SELECT lastval()");
+        PGresult* result = PQexec(server(), "SELECT lastval()");
         const qint64 row = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
                                ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong()
                                : 0;

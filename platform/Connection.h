@@ -30,7 +30,10 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
     sqlite3* handle() const { return m_db; }
-    pg_conn* server() const { return m_server; }
+    // The server connection, made anew first when the server dropped it: the
+    // operation that found it dropped failed with the server's reason, the next
+    // one works again.
+    pg_conn* server() const;
     // The file open, as the store names it.
     QString path() const;
 
@@ -49,8 +52,10 @@ public:
 
 private:
     void openServer(const QString& uri);
+    void startServerSession() const;
 
     sqlite3* m_db = nullptr;
-    pg_conn* m_server = nullptr;
+    // Reconnecting keeps the connection what it was to its users.
+    mutable pg_conn* m_server = nullptr;
     QString m_location;
 };

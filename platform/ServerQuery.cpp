@@ -100,6 +100,10 @@ ServerQuery::~ServerQuery()
 
 void ServerQuery::fail(const QString& reason) const
 {
+    if (PQstatus(m_server) == CONNECTION_BAD)
+        throw DatabaseError(QStringLiteral("The connection to the server was lost (%1); the next operation "
+                                           "connects again.")
+                                .arg(reason.simplified()));
     throw DatabaseError(reason);
 }
 

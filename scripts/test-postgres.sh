@@ -3,6 +3,7 @@
 #
 #   test-postgres.sh start DIR [PORT]   new cluster in DIR, started; prints its URI
 #   test-postgres.sh stop DIR           server stopped, DIR removed
+#   test-postgres.sh restart DIR        server restarted, its connections dropped
 #
 # DIR holds the cluster (DIR/data), the server's log (DIR/server.log) and its
 # socket. The server listens only on that Unix socket (no TCP), trusts every
@@ -31,7 +32,7 @@ fail() {
 }
 
 usage() {
-    echo "usage: $0 start DIR [PORT] | stop DIR" >&2
+    echo "usage: $0 start DIR [PORT] | stop DIR | restart DIR" >&2
     exit 2
 }
 
@@ -193,6 +194,12 @@ start)
 stop)
     [ $# -eq 2 ] || usage
     remove_cluster "$dir"
+    ;;
+restart)
+    # Drops every connection, as a server that goes away and comes back does.
+    [ $# -eq 2 ] || usage
+    [ -f "$dir/$MARK" ] || fail "$dir holds no test server"
+    as_server_user "$BINDIR/pg_ctl" restart -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 >&2
     ;;
 *) usage ;;
 esac

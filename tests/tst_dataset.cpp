@@ -5,6 +5,7 @@
 #include "platform/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <functional>
 #include <memory>
@@ -688,6 +689,37 @@ private slots:
         QVERIFY(contacts->FieldByName(QStringLiteral("Row")).isReadOnly());
         contacts->Cancel();
         QCOMPARE(m_store->rows(QStringLiteral("SELECT Row FROM Phone")), QStringList({"1"}));
+    }
+
+    // A server that goes away and comes back: the operation that finds the
+    // connection dropped fails and says so, the next one connects again.
+    void droppedServerConnectionIsMadeAnewByTheNextOperation()
+    {
+        if (!m_store->onServer())
+            QSKIP("a file has no connection to drop");
+        m_store->addGroup(1, QStringLiteral("دوستان"));
+        auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
+        groups->Open();
+        QProcess restart;
+        restart.start(QStringLiteral("sh"),
+                      QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART")));
+        QVERIFY(restart.waitForFinished(60000));
+        QCOMPARE(restart.exitCode(), 0);
+
+        groups->Close();
+        const QString lost = errorOf([&] { groups->Open(); });
+        QVERIFY2(lost.startsWith(QStringLiteral("TableGroup: The connection to the server was lost")),
+                 qPrintable(lost));
+        QVERIFY(!groups->Active());
+        groups->Open();
+        QCOMPARE(names(*groups), QStringList{QStringLiteral("دوستان")});
+        groups->Edit();
+        groups->setFieldValues(QStringLiteral("name"), QStringLiteral("همکاران"));
+        groups->Post();
+        // The test's own connection was dropped too: its first statement fails.
+        m_store->rows(QStringLiteral("SELECT 1"));
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Name FROM Grp")),
+                 QStringList{QStringLiteral("همکاران")});
     }
 
     // One run of the detail's statement for each move of the master, and none while
