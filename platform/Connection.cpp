@@ -50,6 +50,9 @@ void Connection::openServer(const QString& uri)
         PQfinish(server);
         throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(uri, reason));
     }
+    // The server's notices ("already exists, skipping") are not for the user.
+    PQsetNoticeProcessor(
+        server, [](void*, const char*) {}, nullptr);
     m_server = server;
     m_location = uri;
     try {

@@ -1,6 +1,8 @@
 #include "data/Schema.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "platform/Statement.h"
+#include "platform/TableDataset.h"
 #include "tools/CreateDatabase.h"
 
 #include <QDir>
@@ -355,6 +357,40 @@ private slots:
             QCOMPARE(folderEntries(folder.path()), QStringList());
         else
             QCOMPARE(readAll(path), existing);
+    }
+
+    // The same command makes the directory on a server, where the program's
+    // datasets read it, and never makes it over one that is there.
+    void createsTheTablesOnAServer()
+    {
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (uri.isEmpty())
+            QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+        const auto create = [&uri](const QStringList& options) {
+            QProcess process;
+            process.start(PHONEBOOK_TOOL, QStringList{"create"} + options + QStringList{"--database", uri});
+            process.waitForFinished(60000);
+            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        };
+        Connection server;
+        server.open(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+
+        const auto [created, createErrors] = create({"--demo", "--groups", "5", "--contacts", "40"});
+        QVERIFY2(created == 0, qPrintable(createErrors));
+        TableDataset contacts(QStringLiteral("TableSabt"), server, QStringLiteral("Phone"));
+        contacts.Open();
+        QCOMPARE(contacts.RecordCount(), 40);
+        QCOMPARE(contacts.FieldByName(QStringLiteral("Row")).AsString(), QStringLiteral("1"));
+        QVERIFY(contacts.FieldByName(QStringLiteral("Row")).isReadOnly());
+        contacts.Close();
+
+        const auto [again, againErrors] = create({});
+        QCOMPARE(again, 1);
+        QVERIFY2(againErrors.contains("Cannot create the directory on"), qPrintable(againErrors));
+        QVERIFY2(!againErrors.contains("NOTICE"), qPrintable(againErrors));
+        contacts.Open();
+        QCOMPARE(contacts.RecordCount(), 40);
     }
 };
 

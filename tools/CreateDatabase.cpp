@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 #include "exchange/NewFile.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "tools/DemoData.h"
 
@@ -20,9 +21,8 @@ using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
     throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-// Turns the empty file at `path` into a database with both tables and the
-// optional demo data.
-void buildDatabase(const QString& path, const CreateDatabase::Options& options)
+// Turns the empty file at `path` into a database with both tables.
+void buildDatabase(const QString& path)
 {
     sqlite3* raw = nullptr;
     const int opened =
@@ -35,12 +35,18 @@ void buildDatabase(const QString& path, const CreateDatabase::Options& options)
         if (sqlite3_exec(db.get(), statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             fail(path, QString::fromUtf8(sqlite3_errmsg(db.get())));
     }
-    if (!options.demo)
-        return;
+}
+
+// Writes the demo rows, all or none.
+void fillWithDemoData(Connection& connection, const CreateDatabase::Options& options)
+{
+    connection.execute(QStringLiteral("BEGIN"));
     try {
-        DemoData::fill(db.get(), options.groupCount, options.contactCount, options.seed);
-    } catch (const DatabaseError& error) {
-        fail(path, error.text());
+        DemoData::fill(connection, options.groupCount, options.contactCount, options.seed);
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError&) {
+        connection.execute(QStringLiteral("ROLLBACK"));
+        throw;
     }
 }
 
@@ -58,11 +64,40 @@ QString CreateDatabase::create(const QString& folder, const Options& options)
     // fails and the other file stays as it is.
     NewFile::claim(path);
     try {
-        buildDatabase(path, options);
+        buildDatabase(path);
+        if (options.demo) {
+            Connection connection;
+            connection.open(path);
+            try {
+                fillWithDemoData(connection, options);
+            } catch (const DatabaseError& error) {
+                fail(path, error.text());
+            }
+        }
     } catch (const DatabaseError&) {
         // The handle is closed by now; the half-made file is ours alone.
         QFile::remove(path);
         throw;
     }
     return path;
+}
+
+void CreateDatabase::createOnServer(const QString& uri, const Options& options)
+{
+    Connection connection;
+    connection.open(uri);
+    // One transaction: an existing directory on the server is never touched, and
+    // a failure leaves nothing behind.
+    connection.execute(QStringLiteral("BEGIN"));
+    try {
+        for (const QString& statement :
+             Schema::serverCreateStatements(QLatin1String(Connection::ServerSchema)))
+            connection.execute(statement);
+        if (options.demo)
+            DemoData::fill(connection, options.groupCount, options.contactCount, options.seed);
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError& error) {
+        connection.execute(QStringLiteral("ROLLBACK"));
+        throw DatabaseError(QStringLiteral("Cannot create the directory on %1: %2").arg(uri, error.text()));
+    }
 }

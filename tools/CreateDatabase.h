@@ -19,4 +19,8 @@ public:
     // asked, and returns its absolute path. An existing file is never touched.
     // Throws DatabaseError; a file it made itself is removed again on failure.
     static QString create(const QString& folder, const Options& options);
+    // Creates the tables, with the Persian text rules, in the program's schema on
+    // the PostgreSQL server of `uri`, filled with demo data when asked. Refuses a
+    // server that holds them already; throws DatabaseError.
+    static void createOnServer(const QString& uri, const Options& options);
 };

@@ -1,5 +1,6 @@
 #include "tools/DemoData.h"
 
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "platform/Statement.h"
 
@@ -7,7 +8,6 @@
 #include <QString>
 #include <array>
 #include <memory>
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -262,13 +262,7 @@ std::array<QString, 12> contactTexts(Random& random)
     return {name, home, company, fax, mobile, city, factory, prefix, postcode, lines[0], lines[1], lines[2]};
 }
 
-void execute(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-void insertGroups(sqlite3* db, int groupCount)
+void insertGroups(Connection& db, int groupCount)
 {
     Statement insert(db, QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"));
     for (int index = 0; index < groupCount; ++index) {
@@ -279,7 +273,7 @@ void insertGroups(sqlite3* db, int groupCount)
     }
 }
 
-void insertContacts(sqlite3* db, int groupCount, int contactCount, quint64 seed)
+void insertContacts(Connection& db, int groupCount, int contactCount, quint64 seed)
 {
     Statement insert(db, QStringLiteral("INSERT INTO Phone (Code, Name, Home, Company, Fax, Mobil, City, "
                                         "Factory, Pish, Postcod, Ad1, Ad2, Ad3) "
@@ -298,23 +292,15 @@ void insertContacts(sqlite3* db, int groupCount, int contactCount, quint64 seed)
 
 } // namespace
 
-void DemoData::fill(sqlite3* db, int groupCount, int contactCount, quint64 seed)
+void DemoData::fill(Connection& connection, int groupCount, int contactCount, quint64 seed)
 {
     if (groupCount < 0 || contactCount < 0)
         throw DatabaseError(QStringLiteral("The demo sizes must not be negative."));
     if (contactCount > 0 && groupCount == 0)
         throw DatabaseError(QStringLiteral("Demo contacts need at least one group."));
-
     try {
-        execute(db, "BEGIN");
-        try {
-            insertGroups(db, groupCount);
-            insertContacts(db, groupCount, contactCount, seed);
-            execute(db, "COMMIT");
-        } catch (const DatabaseError&) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        insertGroups(connection, groupCount);
+        insertContacts(connection, groupCount, contactCount, seed);
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("Cannot write the demo data: %1").arg(error.text()));
     }

@@ -1,6 +1,7 @@
 #include "exchange/ContactExchange.h"
 #include "exchange/DatabaseBackup.h"
 #include "exchange/XlsxExport.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "tools/CreateDatabase.h"
 #include "tools/DatabaseCheck.h"
@@ -48,11 +49,15 @@ int create(const QStringList& arguments)
                                             QStringLiteral("300"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QString(), QStringLiteral("N"),
                                         QStringLiteral("1"));
-    parser.addOptions({demoOption, groupsOption, contactsOption, seedOption});
+    const QCommandLineOption databaseOption(QStringLiteral("database"), QString(), QStringLiteral("URI"));
+    parser.addOptions({demoOption, groupsOption, contactsOption, seedOption, databaseOption});
     if (!parser.parse(QStringList{QStringLiteral("create")} + arguments))
         return failWith(parser.errorText());
-    if (parser.positionalArguments().size() != 1)
-        return failWith(QStringLiteral("create needs exactly one FOLDER; see --help."));
+    const bool onServer = parser.isSet(databaseOption);
+    if (parser.positionalArguments().size() != (onServer ? 0 : 1))
+        return failWith(QStringLiteral("create needs exactly one FOLDER, or --database URI; see --help."));
+    if (onServer && !Connection::isServerLocation(parser.value(databaseOption)))
+        return failWith(QStringLiteral("--database takes a postgresql:// URI."));
     CreateDatabase::Options options;
     options.demo = parser.isSet(demoOption);
     if (!options.demo &&
@@ -66,6 +71,11 @@ int create(const QStringList& arguments)
     options.seed = parser.value(seedOption).toULongLong(&seedOk);
     if (!groupsOk || !contactsOk || !seedOk || options.groupCount < 0 || options.contactCount < 0)
         return failWith(QStringLiteral("--groups, --contacts and --seed take whole numbers of at least 0."));
+    if (onServer) {
+        CreateDatabase::createOnServer(parser.value(databaseOption), options);
+        print(parser.value(databaseOption));
+        return 0;
+    }
     print(
         QDir::toNativeSeparators(CreateDatabase::create(parser.positionalArguments().constFirst(), options)));
     return 0;
@@ -224,11 +234,12 @@ const QList<Subcommand>& subcommands()
 {
     using Format = ContactExchange::Format;
     static const QList<Subcommand> all{
-        {QStringLiteral("create"), QStringLiteral("[--demo [--groups N] [--contacts N] [--seed N]] FOLDER"),
+        {QStringLiteral("create"),
+         QStringLiteral("[--demo [--groups N] [--contacts N] [--seed N]] (FOLDER | --database URI)"),
          QStringLiteral("ساخت پرونده تازه dbphone.mdb در پوشه، خالی یا با داده نمونه"),
          QStringLiteral(
-             "Creates FOLDER/dbphone.mdb, empty or with demo data (default 12 groups, 300 contacts, "
-             "seed 1); never overwrites."),
+             "Creates FOLDER/dbphone.mdb, or the tables on the PostgreSQL server of a postgresql:// URI, "
+             "empty or with demo data (default 12 groups, 300 contacts, seed 1); never overwrites."),
          create},
         {QStringLiteral("export-vcard"), QStringLiteral("DB OUT.vcf"),
          QStringLiteral("بیرون بردن همه نشانی‌ها به پرونده vCard"),
