@@ -17,7 +17,8 @@ class TDM : public QObject
     Q_OBJECT
 
 public:
-    // Connects to dbphone.mdb in the working directory and opens TableSabt,
+    // Connects to the chosen store (dbphone.mdb in the working directory unless
+    // a server is named; see StoreLocation) and opens TableSabt,
     // TableGroup, QueryDetail and ADOQuery2; throws DatabaseError.
     explicit TDM(QObject* parent = nullptr);
     // The same on the database file at databasePath, whatever its name.
