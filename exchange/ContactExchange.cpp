@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <sqlite3.h>
 
 namespace {
 
@@ -37,10 +36,10 @@ const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"
 class GroupDirectory
 {
 public:
-    explicit GroupDirectory(sqlite3* db)
+    explicit GroupDirectory(const Connection& db)
         : m_insert(db, QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"))
     {
-        Statement groups(db, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid"));
+        Statement groups(db, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"));
         while (groups.step()) {
             const QVariant code = groups.value(0);
             if (code.typeId() != QMetaType::LongLong)
@@ -115,7 +114,7 @@ QString identityOf(const QString& name, const QStringList& numbers)
     return identity;
 }
 
-QSet<QString> storedIdentities(sqlite3* db)
+QSet<QString> storedIdentities(const Connection& db)
 {
     QSet<QString> identities;
     Statement contacts(db, QStringLiteral("SELECT Name, %1 FROM Phone").arg(NumberColumns.join(u',')));
@@ -161,9 +160,9 @@ QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange
 QList<ContactRecord> ContactExchange::load(const Connection& connection)
 {
     const QStringList texts = ContactRecord::textColumns();
-    Statement contacts(connection.handle(),
+    Statement contacts(connection,
                        QStringLiteral("SELECT p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code "
-                                      "ORDER BY g.rowid LIMIT 1), p.%1 FROM Phone p ORDER BY p.Row")
+                                      "ORDER BY g._rowid_ LIMIT 1), p.%1 FROM Phone p ORDER BY p.Row")
                            .arg(texts.join(QStringLiteral(", p."))));
     QList<ContactRecord> records;
     while (contacts.step()) {
@@ -186,12 +185,11 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
     Summary summary;
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        GroupDirectory groups(connection.handle());
-        QSet<QString> identities =
-            options.allowDuplicates ? QSet<QString>() : storedIdentities(connection.handle());
-        Statement insert(connection.handle(), QStringLiteral("INSERT INTO Phone (Code, %1) VALUES (?%2)")
-                                                  .arg(texts.join(QStringLiteral(", ")),
-                                                       QStringLiteral(", ?").repeated(texts.size())));
+        GroupDirectory groups(connection);
+        QSet<QString> identities = options.allowDuplicates ? QSet<QString>() : storedIdentities(connection);
+        Statement insert(connection, QStringLiteral("INSERT INTO Phone (Code, %1) VALUES (?%2)")
+                                         .arg(texts.join(QStringLiteral(", ")),
+                                              QStringLiteral(", ?").repeated(texts.size())));
         constexpr int ProgressStep = 100;
         for (qsizetype done = 0; done < records.size(); ++done) {
             if (options.progress && done % ProgressStep == 0 &&
@@ -234,7 +232,7 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
         return summary;
     } catch (const DatabaseError&) {
         // Some failures end the transaction by themselves; then there is nothing to undo.
-        if (!sqlite3_get_autocommit(connection.handle()))
+        if (connection.inTransaction())
             connection.execute(QStringLiteral("ROLLBACK"));
         throw;
     }

@@ -136,6 +136,13 @@ void Connection::execute(const QString& sql)
     }
 }
 
+bool Connection::inTransaction() const
+{
+    if (m_server)
+        return PQtransactionStatus(m_server) != PQTRANS_IDLE;
+    return !sqlite3_get_autocommit(m_db);
+}
+
 qint64 Connection::lastInsertedRow() const
 {
     if (m_server) {

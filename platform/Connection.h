@@ -39,6 +39,8 @@ public:
 
     // Runs statements that return no rows; throws DatabaseError with the store's text.
     void execute(const QString& sql);
+    // A transaction is open: begun and neither committed nor ended by a failure.
+    bool inTransaction() const;
     // The row number the last insert gave.
     qint64 lastInsertedRow() const;
     // Rows changed through this connection since it was opened.

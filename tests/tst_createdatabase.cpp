@@ -392,6 +392,57 @@ private slots:
         contacts.Open();
         QCOMPARE(contacts.RecordCount(), 40);
     }
+
+    // A file into a server and back into a new file: every group, an empty one
+    // too, and every contact, in their order and letter for letter.
+    void copiesBetweenFileAndServerKeepingEverything()
+    {
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (uri.isEmpty())
+            QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+        const auto tool = [](const QStringList& arguments) {
+            QProcess process;
+            process.start(PHONEBOOK_TOOL, arguments);
+            process.waitForFinished(60000);
+            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+        };
+        QTemporaryDir from;
+        QTemporaryDir back;
+        CreateDatabase::Options options;
+        options.demo = true;
+        options.groupCount = 4;
+        options.contactCount = 60;
+        const QString source = CreateDatabase::create(from.path(), options);
+        {
+            Connection file;
+            file.open(source);
+            file.execute(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (9, 'گروه خالي و ك')"));
+            file.execute(QStringLiteral("DELETE FROM Phone WHERE Row = 2"));
+        }
+        Connection server;
+        server.open(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+        CreateDatabase::createOnServer(uri, {});
+
+        const auto [up, upErrors] = tool({"copy", source, uri});
+        QVERIFY2(up == 0, qPrintable(upErrors));
+        const auto [down, downErrors] = tool({"copy", uri, back.path()});
+        QVERIFY2(down == 0, qPrintable(downErrors));
+        const QString copied = back.filePath(Schema::DatabaseFileName);
+        const char* groups = "SELECT Code, Name FROM Grp ORDER BY rowid";
+        const char* contacts =
+            "SELECT Code, Name, Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, "
+            "Ad2, Ad3 FROM Phone ORDER BY Row";
+        QCOMPARE(query(copied, groups), query(source, groups));
+        QCOMPARE(query(copied, groups).size(), 5);
+        QCOMPARE(query(copied, contacts), query(source, contacts));
+        QCOMPARE(query(copied, contacts).size(), 59);
+
+        // Never into a store that holds a directory already.
+        const auto [again, againErrors] = tool({"copy", source, uri});
+        QCOMPARE(again, 1);
+        QVERIFY2(againErrors.contains("holds groups or contacts already"), qPrintable(againErrors));
+    }
 };
 
 QTEST_GUILESS_MAIN(CreateDatabaseTest)

@@ -7,6 +7,7 @@
 #include "tools/DatabaseCheck.h"
 #include "tools/MdbImport.h"
 #include "tools/ReportPrinting.h"
+#include "tools/StoreCopy.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -129,6 +130,16 @@ int importMdb(const QStringList& arguments)
         return failWith(
             QStringLiteral("Cannot import %1: %2").arg(QDir::toNativeSeparators(arguments[0]), error.text()));
     }
+    return 0;
+}
+
+int copy(const QStringList& arguments)
+{
+    const StoreCopy::Summary summary = StoreCopy::run(arguments[0], arguments[1]);
+    print(QStringLiteral("%1: %2 groups and %3 contacts copied.")
+              .arg(QDir::toNativeSeparators(summary.destination))
+              .arg(summary.groups)
+              .arg(summary.contacts));
     return 0;
 }
 
@@ -270,6 +281,13 @@ const QList<Subcommand>& subcommands()
         {QStringLiteral("import-mdb"), QStringLiteral("SOURCE.mdb FOLDER"),
          QStringLiteral("ساخت dbphone.mdb تازه از پرونده برنامه قدیمی"),
          QStringLiteral("Creates FOLDER/dbphone.mdb from an original desktop database file."), importMdb},
+        {QStringLiteral("copy"), QStringLiteral("SOURCE DEST"),
+         QStringLiteral("رونوشت همه گروه‌ها و نشانی‌ها از یک پرونده یا سرور به "
+                        "دیگری"),
+         QStringLiteral("Copies every group and contact of SOURCE (a file or a postgresql:// URI) into DEST: "
+                        "a server whose tables are empty, or a FOLDER that gets a new dbphone.mdb; groups in "
+                        "their order, contacts in the order of their Row."),
+         copy},
         {QStringLiteral("check"), QStringLiteral("DB"),
          QStringLiteral("وارسی درستی پرونده و جدول‌های آن"),
          QStringLiteral("Checks the file's integrity and its tables and columns."), check},
