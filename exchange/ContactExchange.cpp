@@ -183,7 +183,7 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
 {
     const QStringList texts = ContactRecord::textColumns();
     Summary summary;
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    connection.beginWriting();
     try {
         GroupDirectory groups(connection);
         QSet<QString> identities = options.allowDuplicates ? QSet<QString>() : storedIdentities(connection);

@@ -45,6 +45,10 @@ void DatabaseBackup::run(const QString& database, const QString& target)
     Connection source;
     source.open(database);
     try {
+        if (source.server())
+            throw DatabaseError(
+                QStringLiteral("a server's directory is copied into a file with phonebook-tool "
+                               "copy URI FOLDER"));
         if (QFileInfo::exists(target))
             throw DatabaseError(QStringLiteral("a file of that name is there already"));
         // Written under a name of its own beside the target and renamed into place once

@@ -136,6 +136,11 @@ void Connection::execute(const QString& sql)
     }
 }
 
+void Connection::beginWriting()
+{
+    execute(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 bool Connection::inTransaction() const
 {
     if (m_server)

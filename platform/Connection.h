@@ -39,6 +39,9 @@ public:
 
     // Runs statements that return no rows; throws DatabaseError with the store's text.
     void execute(const QString& sql);
+    // Begins a transaction that writes: on a file it takes the write lock at once, so
+    // that it waits for another writer at the start instead of failing half-way.
+    void beginWriting();
     // A transaction is open: begun and neither committed nor ended by a failure.
     bool inTransaction() const;
     // The row number the last insert gave.

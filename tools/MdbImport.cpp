@@ -86,7 +86,7 @@ MdbImport::Summary MdbImport::run(const TableSource& jet, const QString& folder)
     try {
         Connection connection;
         connection.open(summary.database);
-        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        connection.beginWriting();
         insertAll(connection.handle(), QStringLiteral("Grp"), Schema::groupColumns(), groups);
         insertAll(connection.handle(), QStringLiteral("Phone"), phoneColumns, contacts);
         connection.execute(QStringLiteral("COMMIT"));
