@@ -670,7 +670,7 @@ private slots:
     void storesRowNumberIsReadOnly()
     {
         if (m_store->onServer())
-            QSKIP("the server folds column names: the error names 'row', not 'Row'");
+            QSKIP("the server folds column names: a dataset without declared fields names 'row', not 'Row'");
         QFETCH(bool, throughQuery);
         QFETCH(bool, inserting);
         m_store->addContact(1, QStringLiteral("سارا"));
