@@ -19,6 +19,7 @@
 #include "platform/QueryDataset.h"
 #include "platform/TableDataset.h"
 #include "tools/CreateDatabase.h"
+#include "tools/StoreCopy.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -35,6 +36,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
@@ -171,6 +173,32 @@ RawRead stepAll(sqlite3* db, const QByteArray& sql)
     return read;
 }
 
+// The same on a PostgreSQL server: the statement in one round trip, every value
+// of every row fetched.
+RawRead fetchAll(pg_conn* server, const QByteArray& sql)
+{
+    PGresult* result = PQexec(server, sql.constData());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        const QString error = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+        throw DatabaseError(error);
+    }
+    RawRead read;
+    read.rows = PQntuples(result);
+    const int columns = PQnfields(result);
+    for (int row = 0; row < read.rows; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const int bytes = PQgetlength(result, int(row), c);
+            read.textBytes += quint64(bytes);
+            if (bytes > 0)
+                read.checksum += static_cast<unsigned char>(PQgetvalue(result, int(row), c)[bytes - 1]);
+        }
+    }
+    PQclear(result);
+    checksumSink = read.checksum;
+    return read;
+}
+
 // Bytes the program holds from malloc, including blocks big enough to be
 // mapped on their own (the snapshot's chunks can be).
 size_t heapInUse()
@@ -236,7 +264,10 @@ void printHeader()
         "    before, untimed. %d releases each (10 at a million contacts), taking turns with the raw\n"
         "    engine stepping the statement the window ran; median and worst. Beside them, the filter\n"
         "    of the contacts kept in memory alone, and the first key after another program changed\n"
-        "    the file.\n",
+        "    the file.\n"
+        "(g) With PHONEBOOK_BENCH_SERVER naming a PostgreSQL server (a postgresql:// URI), the same\n"
+        "    contacts copied there and (e) once more with the program on that server, the raw engine\n"
+        "    being one libpq round trip fetching every value.\n",
         Repetitions, StartupRepetitions, KeyReleases);
     double load[3];
     if (getloadavg(load, 3) == 3)
@@ -441,7 +472,8 @@ double benchSearchAction(const char* label, const std::function<void()>& prepare
 
         const QByteArray sql = result.SQL.Text().toUtf8();
         start = std::chrono::steady_clock::now();
-        raw = stepAll(DM->ADOConnection.handle(), sql);
+        raw = DM->ADOConnection.server() ? fetchAll(DM->ADOConnection.server(), sql)
+                                         : stepAll(DM->ADOConnection.handle(), sql);
         const double engineMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (round > 0) {
@@ -562,7 +594,10 @@ int searchChild(int& argc, char** argv)
         KeyReleases = 10;
     }
     std::printf("  %-56s %13s %13s\n", "", "median", "worst");
-    benchInMemoryScan(*contacts);
+    // On a server every key asks the server: no contacts are kept in memory.
+    const bool onServer = DM->ADOConnection.server() != nullptr;
+    if (!onServer)
+        benchInMemoryScan(*contacts);
     benchSearchKey("one letter typed into the name edit: 'ا'", FormSearch->ESearch, QStringLiteral("ا"),
                    *DM->QuerySearch, OneLetterLimitMs);
     benchSearchKey("three letters typed into the name edit: 'کری'", FormSearch->ESearch,
@@ -577,18 +612,27 @@ int searchChild(int& argc, char** argv)
         *DM->QuerySearch, QuickLimitMs);
     benchSearchKey("group edit: 'دوست'", FormSearch->EditSearchCode, QStringLiteral("دوست"), *DM->ADOQuery2,
                    QuickLimitMs);
-    benchKeyAfterChange(FormSearch->ESearch, *contacts);
+    if (!onServer)
+        benchKeyAfterChange(FormSearch->ESearch, *contacts);
     DestroyProgramObjects();
     return 0;
 }
 
-void benchSearchWindow(const QString& folder)
+void benchSearchWindow(const QString& folder, const QString& server = {})
 {
-    printSection("(e) Search window: key release to the grid showing the result (offscreen)");
+    printSection(
+        server.isEmpty()
+            ? "(e) Search window: key release to the grid showing the result (offscreen)"
+            : "(g) The same on the PostgreSQL server of PHONEBOOK_BENCH_SERVER, the raw engine being "
+              "libpq");
     std::fflush(stdout);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (server.isEmpty())
+        environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
+    else
+        environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -667,6 +711,22 @@ int runBench(const QString& folder)
     benchLike(connection, path);
     benchSearchWindow(folder);
     benchChosenContact(connection);
+
+    // The same search window on a server, when one is named: the bench's contacts
+    // copied there, in the program's schema made afresh.
+    const QString server = qEnvironmentVariable("PHONEBOOK_BENCH_SERVER");
+    if (!server.isEmpty()) {
+        Connection target;
+        target.open(server);
+        target.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+        CreateDatabase::createOnServer(server, {});
+        const auto copying = std::chrono::steady_clock::now();
+        StoreCopy::run(path, server);
+        target.execute(QStringLiteral("ANALYZE"));
+        std::printf("\n  %d contacts copied to the server: %.1f s\n", ContactCount,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count());
+        benchSearchWindow(folder, server);
+    }
     return 0;
 }
 
