@@ -536,14 +536,16 @@ void benchInMemoryScan(ContactIndex& contacts)
 // and its result shows once the contacts are read again in the background.
 void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
 {
-    sqlite3* other = nullptr;
-    sqlite3_open(sqlite3_db_filename(DM->ADOConnection.handle(), "main"), &other);
+    // Another desk: a connection of its own to the same file or server.
+    Connection other;
+    other.open(DM->ADOConnection.path());
     std::vector<double> keys, readings;
     for (int round = 0; round < 5; ++round) {
-        const QByteArray change = QByteArrayLiteral("UPDATE Phone SET Ad3 = 'changed ") +
-                                  QByteArray::number(round) + QByteArrayLiteral("' WHERE Row = 1");
-        if (sqlite3_exec(other, change.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            std::printf("  the other program's change failed: %s\n", sqlite3_errmsg(other));
+        try {
+            other.execute(QStringLiteral("UPDATE Phone SET Ad3 = 'changed %1' WHERE Row = 1").arg(round));
+        } catch (const DatabaseError& error) {
+            std::printf("  the other program's change failed: %s\n", error.what());
+        }
         edit->setFocus();
         edit->setText(QString());
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ا"));
@@ -563,7 +565,6 @@ void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
         if (!DM->QuerySearch->Active())
             std::printf("  the result was not shown after the reading\n");
     }
-    sqlite3_close(other);
     std::printf("  one letter, the first key after another program's change (5 changes)\n");
     std::printf("  %-56s %10.1f ms %10.1f ms\n", "  key release -> first screen painted",
                 summarize(keys).median, worst(keys));
@@ -594,10 +595,7 @@ int searchChild(int& argc, char** argv)
         KeyReleases = 10;
     }
     std::printf("  %-56s %13s %13s\n", "", "median", "worst");
-    // On a server every key asks the server: no contacts are kept in memory.
-    const bool onServer = DM->ADOConnection.server() != nullptr;
-    if (!onServer)
-        benchInMemoryScan(*contacts);
+    benchInMemoryScan(*contacts);
     benchSearchKey("one letter typed into the name edit: 'ا'", FormSearch->ESearch, QStringLiteral("ا"),
                    *DM->QuerySearch, OneLetterLimitMs);
     benchSearchKey("three letters typed into the name edit: 'کری'", FormSearch->ESearch,
@@ -612,8 +610,7 @@ int searchChild(int& argc, char** argv)
         *DM->QuerySearch, QuickLimitMs);
     benchSearchKey("group edit: 'دوست'", FormSearch->EditSearchCode, QStringLiteral("دوست"), *DM->ADOQuery2,
                    QuickLimitMs);
-    if (!onServer)
-        benchKeyAfterChange(FormSearch->ESearch, *contacts);
+    benchKeyAfterChange(FormSearch->ESearch, *contacts);
     DestroyProgramObjects();
     return 0;
 }

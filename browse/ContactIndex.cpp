@@ -10,14 +10,16 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <numeric>
-#include <sqlite3.h>
 #include <unordered_map>
 
 namespace {
 
 // The statement of the show-all-by-name button with the row identity first, as the
-// search's query reads it.
+// search's query reads it. A server leaves the order of equal names open: there
+// they come in Row order, as from a file.
 constexpr const char* EveryContactByName = "select _rowid_, * from phone order by name collate nocase";
+constexpr const char* EveryContactByNameOnServer =
+    "select _rowid_, * from phone order by name collate nocase, _rowid_";
 const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"), QStringLiteral("Fax"),
                                 QStringLiteral("Mobil")};
 
@@ -33,7 +35,7 @@ std::string_view cellText(const Snapshot& rows, int row, int column, QByteArray&
 }
 
 // The steps SQLite takes for a statement.
-QStringList queryPlan(sqlite3* db, const QString& statement)
+QStringList queryPlan(const Connection& db, const QString& statement)
 {
     QStringList steps;
     try {
@@ -47,7 +49,7 @@ QStringList queryPlan(sqlite3* db, const QString& statement)
 }
 
 // Reads every row of statement into rows, without row identities.
-bool readAll(sqlite3* db, const QString& statement, Snapshot& rows, int& nameColumn)
+bool readAll(const Connection& db, const QString& statement, Snapshot& rows, int& nameColumn)
 {
     try {
         Statement read(db, statement);
@@ -87,13 +89,30 @@ void ContactIndex::waitForReading()
 
 bool ContactIndex::holdsCurrentContacts() const
 {
-    return m_contacts && fileState() == m_contactsState;
+    if (!m_contacts)
+        return false;
+    const FileState state = fileState();
+    return state.known() && state == m_contactsState;
 }
 
 ContactIndex::FileState ContactIndex::fileState() const
 {
-    // data_version counts what other connections committed; total_changes what this one wrote.
     FileState state;
+    if (m_connection.server()) {
+        // The server's snapshot names every transaction committed and every one still
+        // running, so it changes with each commit of any desk. This connection's own
+        // writes before their commit are seen by its statements alone.
+        if (m_connection.inTransaction())
+            return state;
+        try {
+            Statement snapshot(m_connection, QStringLiteral("SELECT pg_current_snapshot()::text"));
+            if (snapshot.step())
+                state.serverSnapshot = snapshot.bytes(0);
+        } catch (const DatabaseError&) {
+        }
+        return state;
+    }
+    // data_version counts what other connections committed; total_changes what this one wrote.
     try {
         Statement version(m_connection.handle(), QStringLiteral("PRAGMA data_version"));
         if (version.step())
@@ -105,20 +124,23 @@ ContactIndex::FileState ContactIndex::fileState() const
     return state;
 }
 
-std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
+std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& location)
 {
-    Connection reader;
+    Connection db;
     try {
-        reader.open(path, Connection::Access::ReadOnly);
+        db.open(location, Connection::Access::ReadOnly);
     } catch (const DatabaseError&) {
         return nullptr;
     }
-    sqlite3* db = reader.handle();
+    const bool server = db.server() != nullptr;
     std::shared_ptr<Contacts> contacts;
     try {
-        Statement statement(db, QString::fromUtf8(EveryContactByName));
+        Statement statement(db, QString::fromUtf8(server ? EveryContactByNameOnServer : EveryContactByName));
         contacts = std::make_shared<Contacts>();
-        const int columns = statement.columnCount() - 1;
+        // A server's table ends with its row identity, which the search's rows leave out.
+        int columns = statement.columnCount() - 1;
+        while (columns > 0 && statement.columnName(columns) == QLatin1String("_rowid_"))
+            --columns;
         contacts->byName = Snapshot(columns);
         for (int c = 0; c < columns; ++c) {
             const QString name = statement.columnName(c + 1);
@@ -136,7 +158,13 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
     } catch (const DatabaseError&) {
         contacts.reset();
     }
-    if (contacts) {
+    if (contacts && server) {
+        // A server gives equal names in any order, so any order of them is its answer.
+        contacts->answersNameSearch = true;
+        contacts->answersGroupSearch =
+            readAll(db, SearchStatements::everyGroupMember().join(QStringLiteral("\r\n")),
+                    contacts->groupMembers, contacts->groupNameColumn);
+    } else if (contacts) {
         // Contacts sharing a name come in the order of SQLite's steps: a search is
         // answered only while SQLite takes the same steps for it as for the whole list.
         const QString everyContact = SearchStatements::allByName().join(QStringLiteral("\r\n"));
@@ -152,7 +180,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
             queryPlan(db, everyMember) == queryPlan(db, oneSearch) &&
             readAll(db, everyMember, contacts->groupMembers, contacts->groupNameColumn);
     }
-    reader.close();
+    db.close();
     if (contacts) {
         const Snapshot& rows = contacts->byName;
         QByteArray spare;
@@ -180,8 +208,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& path)
 
 bool ContactIndex::keepsContacts() const
 {
-    // A server answers its searches itself, and others change its rows at any time.
-    return m_connection.isOpen() && !m_connection.server();
+    return m_connection.isOpen();
 }
 
 void ContactIndex::prepare()
@@ -189,8 +216,9 @@ void ContactIndex::prepare()
     if (m_reading || !keepsContacts())
         return;
     const FileState state = fileState();
-    // Read already, or a reading of this very state failed: the statements run on the file.
-    if (state == m_contactsState)
+    // Read already, or a reading of this very state failed: the statements run on the store.
+    // In a state that cannot be told, they run on the store too.
+    if (state == m_contactsState || !state.known())
         return;
     if (m_reader.joinable())
         m_reader.join();

@@ -14,12 +14,13 @@
 class Connection;
 
 // Every contact in Persian order, kept in memory so that the name search, the
-// group search and the show-all buttons answer a key at once: it lists the rows their statement would
-// give by filtering the whole list, instead of sorting the file's rows anew for
-// every key. The list is read on a thread of its own, with a connection of its
-// own, whenever the file has changed since the last reading, by this program or
-// any other; until that reading is done the statement runs as usual. So what it
-// answers is always what SQLite would give, and a change never holds up a key.
+// group search and the show-all buttons answer a key at once: it lists the rows
+// their statement would give by filtering the whole list, instead of sorting the
+// store's rows anew for every key. The list is read on a thread of its own, with a
+// connection of its own, whenever the file or the server has changed since the
+// last reading, by this program or any other; until that reading is done the
+// statement runs as usual. So what it answers is always what the store would
+// give, and a change never holds up a key.
 class ContactIndex : public QObject
 {
     Q_OBJECT
@@ -31,8 +32,7 @@ public:
     // The rows of a name-search or show-all statement; nothing for any other,
     // or while the contacts are being read again.
     std::optional<Snapshot> answer(const QStringList& statement);
-    // The statement is one that the contacts in memory answer once they are read;
-    // none on a server, which answers its searches itself.
+    // The statement is one that the contacts in memory answer once they are read.
     bool answers(const QStringList& statement) const;
     // Starts reading the contacts when the file changed since the last reading.
     void prepare();
@@ -47,11 +47,13 @@ signals:
 
 private:
     bool keepsContacts() const;
-    // What tells one state of the file from another, as the program's connection sees it.
+    // What tells one state of the store from another, as the program's connection sees it.
     struct FileState
     {
         qint64 version = -1;
         qint64 changes = -1;
+        QByteArray serverSnapshot;
+        bool known() const { return version >= 0 || !serverSnapshot.isEmpty(); }
         bool operator==(const FileState&) const = default;
     };
     struct Contacts
@@ -75,7 +77,7 @@ private:
 
     FileState fileState() const;
     static std::optional<Snapshot> groupSearchAnswer(const Contacts& contacts, const QString& typed);
-    static std::shared_ptr<Contacts> read(const QString& path);
+    static std::shared_ptr<Contacts> read(const QString& location);
     void finishReading(std::shared_ptr<Contacts> contacts, FileState state);
 
     Connection& m_connection;

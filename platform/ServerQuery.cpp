@@ -218,32 +218,51 @@ QString ServerQuery::columnName(int column) const
 
 const ServerQuery::Origin& ServerQuery::origin(int column) const
 {
-    auto found = m_origins.find(column);
-    if (found != m_origins.end())
-        return *found;
-    Origin origin;
-    const Oid table = PQftable(description(), column);
-    const int tableColumn = PQftablecol(description(), column);
-    if (table != InvalidOid && tableColumn > 0) {
-        const QByteArray tableText = QByteArray::number(table);
-        const QByteArray columnText = QByteArray::number(tableColumn);
-        const char* values[] = {tableText.constData(), columnText.constData()};
-        PGresult* catalog =
-            PQexecParams(m_server,
-                         "SELECT c.relname, a.attname, upper(format_type(a.atttypid, a.atttypmod)), "
-                         "a.attidentity <> '' OR a.attgenerated <> '' "
-                         "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-                         "WHERE c.oid = $1 AND a.attnum = $2",
-                         2, nullptr, values, nullptr, nullptr, 0);
-        if (PQresultStatus(catalog) == PGRES_TUPLES_OK && PQntuples(catalog) == 1) {
-            origin.table = QString::fromUtf8(PQgetvalue(catalog, 0, 0));
-            origin.column = QString::fromUtf8(PQgetvalue(catalog, 0, 1));
-            origin.type = QString::fromUtf8(PQgetvalue(catalog, 0, 2));
-            origin.identity = PQgetvalue(catalog, 0, 3)[0] == 't';
-        }
-        PQclear(catalog);
+    if (m_origins.isEmpty())
+        readOrigins();
+    static const Origin computed;
+    const auto found = m_origins.constFind(column);
+    return found == m_origins.constEnd() ? computed : *found;
+}
+
+void ServerQuery::readOrigins() const
+{
+    // Every column read from a table, asked of the catalog in one round trip.
+    QByteArrayList columns, tables, tableColumns;
+    for (int column = 0; column < PQnfields(description()); ++column) {
+        const Oid table = PQftable(description(), column);
+        const int tableColumn = PQftablecol(description(), column);
+        m_origins.insert(column, Origin());
+        if (table == InvalidOid || tableColumn <= 0)
+            continue;
+        columns << QByteArray::number(column);
+        tables << QByteArray::number(table);
+        tableColumns << QByteArray::number(tableColumn);
     }
-    return *m_origins.insert(column, origin);
+    if (columns.isEmpty())
+        return;
+    const QByteArray columnList = '{' + columns.join(',') + '}';
+    const QByteArray tableList = '{' + tables.join(',') + '}';
+    const QByteArray tableColumnList = '{' + tableColumns.join(',') + '}';
+    const char* values[] = {columnList.constData(), tableList.constData(), tableColumnList.constData()};
+    PGresult* catalog =
+        PQexecParams(m_server,
+                     "SELECT n.col, c.relname, a.attname, upper(format_type(a.atttypid, a.atttypmod)), "
+                     "a.attidentity <> '' OR a.attgenerated <> '' "
+                     "FROM unnest($1::int[], $2::oid[], $3::int[]) AS n(col, tbl, num) "
+                     "JOIN pg_catalog.pg_class c ON c.oid = n.tbl "
+                     "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = n.num",
+                     3, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(catalog) == PGRES_TUPLES_OK) {
+        for (int row = 0; row < PQntuples(catalog); ++row) {
+            Origin& origin = m_origins[QByteArray(PQgetvalue(catalog, row, 0)).toInt()];
+            origin.table = QString::fromUtf8(PQgetvalue(catalog, row, 1));
+            origin.column = QString::fromUtf8(PQgetvalue(catalog, row, 2));
+            origin.type = QString::fromUtf8(PQgetvalue(catalog, row, 3));
+            origin.identity = PQgetvalue(catalog, row, 4)[0] == 't';
+        }
+    }
+    PQclear(catalog);
 }
 
 QString ServerQuery::originTable(int column) const

@@ -53,6 +53,7 @@ private:
     // own description of the prepared statement.
     pg_result* description() const;
     const Origin& origin(int column) const;
+    void readOrigins() const;
     [[noreturn]] void fail(const QString& reason) const;
 
     pg_conn* m_server;

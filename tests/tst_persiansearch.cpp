@@ -61,7 +61,7 @@ void fillStore(TestDatabase& store)
 } // namespace
 
 // The search window finds what a Persian reader counts as the same text, and
-// lists exactly the rows its statement gives when SQLite runs it.
+// lists exactly the rows its statement gives when the store runs it.
 class PersianSearchTest : public QObject
 {
     Q_OBJECT
@@ -119,12 +119,37 @@ private:
             for (const auto& field : shown->Fields())
                 columns << field->FieldName();
             statement = QStringList{QStringLiteral("SELECT %1 FROM (").arg(columns.join(QLatin1Char(',')))} +
-                        statement + QStringList{QStringLiteral(")")};
+                        statement + QStringList{QStringLiteral(") AS shown")};
         }
-        // SQLite on the test's own connection, with nothing of the program but its text rules.
+        // The store on the test's own connection, with nothing of the program but its text rules.
         TestDatabase& store = m_program->store();
-        PersianText::install(store.handle());
+        if (!store.onServer())
+            PersianText::install(store.handle());
         return store.rows(statement.join(QLatin1Char('\n')));
+    }
+
+    // The listed rows are the store's rows for the window's statement. A server leaves
+    // the order of equal names open, so there each run of one name may come in any order.
+    void compareWithTheStoresRows() const
+    {
+        const bool nameSearch = FormSearch->DBGrid1->dataSource()->DataSet() == DM->QuerySearch;
+        const int nameColumn = nameSearch ? 1 : 2;
+        QStringList listed = listedRows();
+        QStringList raw = rawRowsOfTheWindowsStatement();
+        if (m_program->store().onServer()) {
+            for (QStringList* rows : {&listed, &raw}) {
+                auto run = rows->begin();
+                while (run != rows->end()) {
+                    const QString name = run->split(QLatin1Char('|')).value(nameColumn);
+                    auto end = std::find_if(run, rows->end(), [&](const QString& row) {
+                        return row.split(QLatin1Char('|')).value(nameColumn) != name;
+                    });
+                    std::sort(run, end);
+                    run = end;
+                }
+            }
+        }
+        QCOMPARE(listed, raw);
     }
 
     // The names a typed text lists, and the rows SQLite gives for the window's statement.
@@ -135,7 +160,7 @@ private:
         start(fillStore);
         searchName(typed);
         QCOMPARE(listedNames(), listed);
-        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+        compareWithTheStoresRows();
     }
 
 private slots:
@@ -204,6 +229,8 @@ private slots:
 
     void persianOrderAlsoInAFileWithoutCollations()
     {
+        if (!qEnvironmentVariableIsEmpty("PHONEBOOK_TEST_STORE"))
+            QSKIP("a file that another program made");
         start([](TestDatabase& store) {
             // Made by another program: text columns with SQLite's own byte order.
             store.exec(QStringLiteral("DROP TABLE Phone"));
@@ -259,7 +286,7 @@ private slots:
         if (typed.isEmpty())
             QTest::keyClick(FormSearch->EditSearchCode, Qt::Key_Backspace);
         QCOMPARE(listedRows().size(), listed);
-        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+        compareWithTheStoresRows();
     }
 
     void aChangeByAnotherProgramShowsAtTheNextKey()
@@ -274,13 +301,13 @@ private slots:
                            "coalesce(Home, '') <> '555'"));
         typeKeyByKey(FormSearch->ESearch, QStringLiteral("ط"));
         QCOMPARE(listedNames(), names("فاطمه,فاطمة,فاطمه زهرا,فاطیما"));
-        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+        compareWithTheStoresRows();
         // Read again in the background, the contacts in memory give the same at the next key.
         contactIndex()->waitForReading();
         QVERIFY(contactIndex()->holdsCurrentContacts());
         typeKeyByKey(FormSearch->ESearch, QStringLiteral("م"));
         QCOMPARE(listedNames(), names("فاطمه,فاطمة,فاطمه زهرا"));
-        QCOMPARE(listedRows(), rawRowsOfTheWindowsStatement());
+        compareWithTheStoresRows();
     }
 };
 
