@@ -1,5 +1,7 @@
 #include "exchange/DatabaseBackup.h"
 
+#include "data/Schema.h"
+#include "exchange/DirectoryCopy.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 
@@ -38,6 +40,25 @@ void copy(sqlite3* source, sqlite3* target)
         throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
+// A server's directory goes into the empty file at `path` as a database of its own,
+// its groups and contacts read in one transaction.
+void copyServer(Connection& source, const QString& path)
+{
+    Connection copy;
+    copy.open(path);
+    for (const QString& statement : Schema::createStatements())
+        copy.execute(statement);
+    source.execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    try {
+        DirectoryCopy::run(source, copy);
+        source.execute(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError&) {
+        if (source.inTransaction())
+            source.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 } // namespace
 
 void DatabaseBackup::run(const QString& database, const QString& target)
@@ -45,10 +66,6 @@ void DatabaseBackup::run(const QString& database, const QString& target)
     Connection source;
     source.open(database);
     try {
-        if (source.server())
-            throw DatabaseError(
-                QStringLiteral("a server's directory is copied into a file with phonebook-tool "
-                               "copy URI FOLDER"));
         if (QFileInfo::exists(target))
             throw DatabaseError(QStringLiteral("a file of that name is there already"));
         // Written under a name of its own beside the target and renamed into place once
@@ -57,7 +74,9 @@ void DatabaseBackup::run(const QString& database, const QString& target)
         if (!partial.open())
             throw DatabaseError(partial.errorString());
         partial.close();
-        {
+        if (source.server()) {
+            copyServer(source, partial.fileName());
+        } else {
             sqlite3* raw = nullptr;
             const int rc = sqlite3_open_v2(QFile::encodeName(partial.fileName()).constData(), &raw,
                                            SQLITE_OPEN_READWRITE, nullptr);

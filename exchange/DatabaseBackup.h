@@ -4,7 +4,8 @@
 
 // Copies a database to a new file with SQLite's online backup, which reads
 // one consistent state of the file even while the program has it open and
-// another connection writes to it.
+// another connection writes to it. A server's directory becomes a new file
+// holding its groups and contacts as one transaction saw them.
 class DatabaseBackup
 {
 public:

@@ -8,6 +8,7 @@
 namespace {
 
 // The server's type numbers of the columns read as numbers or bytes.
+constexpr Oid BooleanType = 16;
 constexpr Oid ByteaType = 17;
 constexpr Oid BigintType = 20;
 constexpr Oid SmallintType = 21;
@@ -190,6 +191,9 @@ QVariant ServerQuery::value(int column) const
     const char* text = PQgetvalue(m_result, m_row, column);
     const int length = PQgetlength(m_result, m_row, column);
     switch (PQftype(m_result, column)) {
+    case BooleanType:
+        // As a file gives a comparison: 1 or 0.
+        return qint64(text[0] == 't' ? 1 : 0);
     case BigintType:
     case SmallintType:
     case IntegerType:

@@ -443,6 +443,88 @@ private slots:
         QCOMPARE(again, 1);
         QVERIFY2(againErrors.contains("holds groups or contacts already"), qPrintable(againErrors));
     }
+
+    // Check, backup, export and import take the server with --database URI (or
+    // --database=URI) in the place of the file.
+    void checksBacksUpAndExchangesWithAServer()
+    {
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (uri.isEmpty())
+            QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+        struct Run
+        {
+            int exitCode;
+            QString out;
+            QString errors;
+        };
+        const auto tool = [](const QStringList& arguments) {
+            QProcess process;
+            process.start(PHONEBOOK_TOOL, arguments);
+            process.waitForFinished(60000);
+            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+        };
+        Connection server;
+        server.open(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+        CreateDatabase::Options options;
+        options.demo = true;
+        options.groupCount = 3;
+        options.contactCount = 25;
+        CreateDatabase::createOnServer(uri, options);
+        server.execute(
+            QStringLiteral("INSERT INTO Phone (Code, Name, Mobil) VALUES (1, 'كاظم يگانه', '۰۹۱۲')"));
+        server.execute(QStringLiteral("DELETE FROM Phone WHERE Row = 3"));
+
+        const Run healthy = tool({"check", "--database", uri});
+        QVERIFY2(healthy.exitCode == 0, qPrintable(healthy.out + healthy.errors));
+        QVERIFY2(healthy.out.contains("Table Phone: columns as expected, 25 rows."), qPrintable(healthy.out));
+        QVERIFY2(healthy.out.endsWith("Result: healthy.\n"), qPrintable(healthy.out));
+
+        // The backup is a file of the program's own, with the server's rows as they were.
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("office.mdb"));
+        const Run backedUp = tool({"backup", "--database=" + uri, copy});
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.errors));
+        const QString contacts = QStringLiteral(
+            "SELECT Code, Name, Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, Ad2, Ad3 "
+            "FROM Phone ORDER BY Row");
+        Rows onServer;
+        Statement read(server, contacts);
+        while (read.step()) {
+            QStringList row;
+            for (int column = 0; column < read.columnCount(); ++column)
+                row << read.text(column);
+            onServer << row;
+        }
+        QCOMPARE(query(copy, contacts), onServer);
+        QCOMPARE(query(copy, contacts).constLast().value(1), QStringLiteral("كاظم يگانه"));
+        QCOMPARE(tool({"check", copy}).exitCode, 0);
+        const Run notOver = tool({"backup", "--database", uri, copy});
+        QCOMPARE(notOver.exitCode, 1);
+
+        const QString csv = folder.filePath(QStringLiteral("office.csv"));
+        const Run exported = tool({"export-csv", "--database", uri, csv});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.errors));
+        QVERIFY2(exported.out.startsWith("25 contacts written"), qPrintable(exported.out));
+        const Run imported = tool({"import-csv", csv, "--allow-duplicates", "--database", uri});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.errors));
+        Statement count(server, QStringLiteral("SELECT count(*) FROM Phone"));
+        QVERIFY(count.step());
+        QCOMPARE(count.integer(0), 50);
+
+        // Without the program's LIKE the server would still answer, with the wrong contacts.
+        server.execute(QStringLiteral("DROP OPERATOR phonebook.~~ (text, text)"));
+        const Run broken = tool({"check", "--database", uri});
+        QCOMPARE(broken.exitCode, 1);
+        QVERIFY2(broken.errors.contains("Values: Text rules"), qPrintable(broken.errors));
+        QVERIFY2(broken.errors.endsWith("Result: PROBLEMS FOUND.\n"), qPrintable(broken.errors));
+
+        const Run notAServer = tool({"check", "--database", copy});
+        QCOMPARE(notAServer.exitCode, 1);
+        QVERIFY2(notAServer.errors.contains("--database takes a postgresql:// URI"),
+                 qPrintable(notAServer.errors));
+    }
 };
 
 QTEST_GUILESS_MAIN(CreateDatabaseTest)

@@ -2,6 +2,7 @@
 
 #include "data/Schema.h"
 #include "exchange/ContactRecord.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "platform/Statement.h"
 
@@ -141,6 +142,111 @@ void checkValues(sqlite3* db, DatabaseCheck::Report& report)
         report.lines << QStringLiteral("Values: %1").arg(problem);
 }
 
+// A table on a server: its columns in the program's order, whatever their letter
+// case, and the row identity last, which the program never shows.
+bool checkServerTable(const Connection& server, const QString& table, const QStringList& expected,
+                      DatabaseCheck::Report& report)
+{
+    QStringList found;
+    try {
+        Statement columns(server, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table));
+        for (int column = 0; column < columns.columnCount(); ++column)
+            found << columns.columnName(column);
+    } catch (const DatabaseError&) {
+        report.healthy = false;
+        report.lines << QStringLiteral("Table %1: missing.").arg(table);
+        return false;
+    }
+    if (found.value(found.size() - 1) == u"_rowid_")
+        found.removeLast();
+    QStringList lowered;
+    for (const QString& column : expected)
+        lowered << column.toLower();
+    if (found != lowered) {
+        report.healthy = false;
+        report.lines << QStringLiteral("Table %1: columns are %2; expected %3.")
+                            .arg(table, found.join(QStringLiteral(", ")), lowered.join(QStringLiteral(", ")));
+        return false;
+    }
+    Statement count(server, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+    count.step();
+    report.lines << QStringLiteral("Table %1: columns as expected, %2 rows.").arg(table).arg(count.text(0));
+    return true;
+}
+
+// What the program relies on from a server: Persian text kept whole, Row the
+// table's own numbering, Code whole numbers, and the Persian text rules its
+// statements use.
+void checkServer(const Connection& server, DatabaseCheck::Report& report)
+{
+    Statement about(server, QStringLiteral("SELECT current_setting('server_version'), "
+                                           "current_setting('server_encoding')"));
+    about.step();
+    report.lines << QStringLiteral("Server: PostgreSQL %1, text in %2.").arg(about.text(0), about.text(1));
+    if (about.text(1) != u"UTF8") {
+        report.healthy = false;
+        report.lines << QStringLiteral("Server: the database does not keep its text in UTF8.");
+    }
+    const bool phoneAsExpected =
+        checkServerTable(server, QStringLiteral("Phone"), Schema::phoneColumns(), report);
+    const bool groupsAsExpected =
+        checkServerTable(server, QStringLiteral("Grp"), Schema::groupColumns(), report);
+    if (!phoneAsExpected || !groupsAsExpected)
+        return;
+    QStringList problems;
+    Statement columns(server, QStringLiteral("SELECT Row, Phone.Code, Grp.Code FROM Phone, Grp LIMIT 0"));
+    if (!columns.isRowIdentity(0))
+        problems << QStringLiteral("Phone.Row is not the table's own numbering of its rows.");
+    if (!columns.declaredType(1).contains(u"INT"))
+        problems << QStringLiteral("Phone.Code is not declared as an integer.");
+    if (!columns.declaredType(2).contains(u"INT"))
+        problems << QStringLiteral("Grp.Code is not declared as an integer.");
+    try {
+        // The Arabic kaf found by the Persian one, a number's digits of any set, and
+        // Persian order, where peh comes before teh.
+        Statement rules(server, QStringLiteral("SELECT 'كتاب' LIKE '%کتا%', digits('۰۹۱۲-۳'), "
+                                               "'پ' < 'ت' COLLATE nocase"));
+        rules.step();
+        if (rules.integer(0) != 1 || rules.text(1) != u"09123" || rules.integer(2) != 1)
+            problems << QStringLiteral("Text rules: LIKE, digits() or the order of Persian letters are not "
+                                       "the program's.");
+    } catch (const DatabaseError& error) {
+        problems << QStringLiteral("Text rules: missing (%1).").arg(error.text());
+    }
+    if (problems.isEmpty()) {
+        report.lines << QStringLiteral("Values: Row, Code and the Persian text rules as expected.");
+        return;
+    }
+    report.healthy = false;
+    for (const QString& problem : problems)
+        report.lines << QStringLiteral("Values: %1").arg(problem);
+}
+
+// The file's integrity, its tables and its values.
+void checkFile(const QString& database, DatabaseCheck::Report& report)
+{
+    const QString journal = database + QStringLiteral("-journal");
+    const bool journalLeft = QFileInfo::exists(journal);
+    const Handle db = openReadOnly(database);
+    Statement integrity(db.get(), QStringLiteral("PRAGMA integrity_check"));
+    QStringList findings;
+    while (integrity.step())
+        findings << integrity.text(0);
+    report.healthy = findings == QStringList{QStringLiteral("ok")};
+    if (journalLeft && !QFileInfo::exists(journal))
+        report.lines << QStringLiteral("Journal: a write that a program left unfinished was rolled back.");
+    if (report.healthy)
+        report.lines << QStringLiteral("Integrity: ok.");
+    else
+        for (const QString& finding : findings)
+            report.lines << QStringLiteral("Integrity: %1").arg(finding);
+    const bool phoneAsExpected =
+        checkTable(db.get(), QStringLiteral("Phone"), Schema::phoneColumns(), report);
+    const bool groupsAsExpected = checkTable(db.get(), QStringLiteral("Grp"), Schema::groupColumns(), report);
+    if (phoneAsExpected && groupsAsExpected)
+        checkValues(db.get(), report);
+}
+
 } // namespace
 
 DatabaseCheck::Report DatabaseCheck::run(const QString& database)
@@ -148,28 +254,14 @@ DatabaseCheck::Report DatabaseCheck::run(const QString& database)
     Report report;
     report.lines << QStringLiteral("Database %1").arg(QDir::toNativeSeparators(database));
     try {
-        const QString journal = database + QStringLiteral("-journal");
-        const bool journalLeft = QFileInfo::exists(journal);
-        const Handle db = openReadOnly(database);
-        Statement integrity(db.get(), QStringLiteral("PRAGMA integrity_check"));
-        QStringList findings;
-        while (integrity.step())
-            findings << integrity.text(0);
-        report.healthy = findings == QStringList{QStringLiteral("ok")};
-        if (journalLeft && !QFileInfo::exists(journal))
-            report.lines << QStringLiteral(
-                "Journal: a write that a program left unfinished was rolled back.");
-        if (report.healthy)
-            report.lines << QStringLiteral("Integrity: ok.");
-        else
-            for (const QString& finding : findings)
-                report.lines << QStringLiteral("Integrity: %1").arg(finding);
-        const bool phoneAsExpected =
-            checkTable(db.get(), QStringLiteral("Phone"), Schema::phoneColumns(), report);
-        const bool groupsAsExpected =
-            checkTable(db.get(), QStringLiteral("Grp"), Schema::groupColumns(), report);
-        if (phoneAsExpected && groupsAsExpected)
-            checkValues(db.get(), report);
+        if (Connection::isServerLocation(database)) {
+            Connection server;
+            server.open(database, Connection::Access::ReadOnly);
+            report.healthy = true;
+            checkServer(server, report);
+        } else {
+            checkFile(database, report);
+        }
     } catch (const DatabaseError& error) {
         report.healthy = false;
         report.lines << QStringLiteral("Cannot be read: %1").arg(error.text());

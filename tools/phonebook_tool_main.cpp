@@ -282,8 +282,10 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("ساخت dbphone.mdb تازه از پرونده برنامه قدیمی"),
          QStringLiteral("Creates FOLDER/dbphone.mdb from an original desktop database file."), importMdb},
         {QStringLiteral("copy"), QStringLiteral("SOURCE DEST"),
-         QStringLiteral("رونوشت همه گروه‌ها و نشانی‌ها از یک پرونده یا سرور به "
-                        "دیگری"),
+         QStringLiteral(
+             "رونوشت همه گروه‌ها و نشانی‌ها از یک پرونده یا سرور "
+             "به "
+             "دیگری"),
          QStringLiteral("Copies every group and contact of SOURCE (a file or a postgresql:// URI) into DEST: "
                         "a server whose tables are empty, or a FOLDER that gets a new dbphone.mdb; groups in "
                         "their order, contacts in the order of their Row."),
@@ -325,16 +327,49 @@ QString generalHelp()
                                   "Usage:\n");
     for (const Subcommand& subcommand : subcommands())
         text += usageOf(subcommand);
-    return text + QStringLiteral("\nphonebook-tool COMMAND --help shows the help of one command.\n"
-                                 "Exit status 0 on success, 1 on any failure (the reason is on stderr).");
+    return text +
+           QStringLiteral("\nWherever a command takes DB, a postgresql:// URI names the directory on a "
+                          "PostgreSQL server;\n--database URI may stand in the place of DB.\n"
+                          "phonebook-tool COMMAND --help shows the help of one command.\n"
+                          "Exit status 0 on success, 1 on any failure (the reason is on stderr).");
 }
 
-int runSubcommand(const Subcommand& subcommand, const QStringList& arguments)
+// The arguments with `--database URI` put in the place of DB, where the command takes
+// one; none once the reason is on stderr.
+std::optional<QStringList> withDatabaseInPlace(const Subcommand& subcommand, QStringList arguments)
 {
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    const qsizetype place = subcommand.arguments.split(u' ').indexOf(QStringLiteral("DB"));
+    static const QString joined = QStringLiteral("--database=");
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(joined)) {
+            arguments.insert(i + 1, arguments[i].mid(joined.size()));
+            arguments[i] = joined.chopped(1);
+        }
+    }
+    const qsizetype option = arguments.indexOf(QStringLiteral("--database"));
+    if (place < 0 || option < 0)
+        return arguments;
+    if (option + 1 >= arguments.size() || !Connection::isServerLocation(arguments[option + 1])) {
+        failWith(QStringLiteral("--database takes a postgresql:// URI."));
+        return std::nullopt;
+    }
+    const QString uri = arguments.takeAt(option + 1);
+    arguments.removeAt(option);
+    arguments.insert(std::min(place, arguments.size()), uri);
+    return arguments;
+}
+
+int runSubcommand(const Subcommand& subcommand, const QStringList& given)
+{
+    if (given.contains(QStringLiteral("--help")) || given.contains(QStringLiteral("-h"))) {
         print(QStringLiteral("Usage:\n") + usageOf(subcommand));
         return 0;
     }
+    const std::optional<QStringList> placed =
+        subcommand.name == u"create" ? given : withDatabaseInPlace(subcommand, given);
+    if (!placed)
+        return 1;
+    const QStringList& arguments = *placed;
     // These read options of their own.
     if (subcommand.name == u"create" || subcommand.name == u"print" ||
         subcommand.name.startsWith(u"import-v") || subcommand.name == u"import-csv")
