@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <functional>
 #include <memory>
 
@@ -88,28 +90,62 @@ private slots:
                  QStringList({"shown at 0", "1", "2 DM", "3 DM", "4 DM", "5 DM", "6 DM RepGroup"}));
     }
 
+    // Each damage with what the box says about it on a file and on a server; an
+    // empty text: that damage cannot happen to that store.
     void unusableDatabaseEndsStartUpWithOne_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("onFile");
+        QTest::addColumn<QString>("onServer");
         QTest::newRow("no file") << "remove"
-                                 << "Could not find file";
+                                 << "Could not find file"
+                                 << "";
         QTest::newRow("not a database") << "garbage"
-                                        << "file is not a database";
+                                        << "file is not a database"
+                                        << "";
+        QTest::newRow("server unreachable") << "uri host=/nonexistent"
+                                            << ""
+                                            << "connection to server on socket \"/nonexistent/";
+        QTest::newRow("login refused") << "uri user=intruder"
+                                       << ""
+                                       << "role \"intruder\" does not exist";
         QTest::newRow("no Grp table") << "DROP TABLE Grp"
-                                      << "TableGroup: no such table: Grp";
+                                      << "TableGroup: no such table: Grp"
+                                      << "TableGroup: ERROR:  relation \"grp\" does not exist";
+        QTest::newRow("no Fax column") << "ALTER TABLE Phone DROP COLUMN Fax"
+                                       << "TableSabt: Field 'Fax' not found"
+                                       << "TableSabt: Field 'Fax' not found";
     }
 
     void unusableDatabaseEndsStartUpWithOne()
     {
         QFETCH(QString, damage);
-        QFETCH(QString, message);
+        QFETCH(QString, onFile);
+        QFETCH(QString, onServer);
+        const QString message = m_store->onServer() ? onServer : onFile;
+        if (message.isEmpty())
+            QSKIP("a damage the other store has");
         if (damage == QLatin1String("remove")) {
             QVERIFY(QFile::remove(m_store->path()));
         } else if (damage == QLatin1String("garbage")) {
             QFile file(m_store->path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(8192, '#'));
+        } else if (damage.startsWith(QLatin1String("uri "))) {
+            // The server's address as an office might mistype it.
+            QUrl uri(m_store->path());
+            QUrlQuery query(uri);
+            const QString setting = damage.mid(4);
+            const QString key = setting.section(u'=', 0, 0);
+            const QString value = setting.section(u'=', 1);
+            if (key == u"user") {
+                uri.setUserName(value);
+            } else {
+                query.removeQueryItem(key);
+                query.addQueryItem(key, value);
+                uri.setQuery(query);
+            }
+            qputenv("PHONEBOOK_DATABASE", uri.toString().toUtf8());
         } else {
             m_store->exec(damage);
         }
@@ -122,7 +158,8 @@ private slots:
         QVERIFY(!m_mainWindowShown);
         QCOMPARE(m_barSteps, QStringList({"shown at 0", "1"}));
         QVERIFY(!FormMain && !DM && !Form2);
-        QCOMPARE(QFile::exists(m_store->path()), damage != QLatin1String("remove"));
+        if (!m_store->onServer())
+            QCOMPARE(QFile::exists(m_store->path()), damage != QLatin1String("remove"));
     }
 };
 
