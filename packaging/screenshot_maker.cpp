@@ -3,6 +3,7 @@
 // Usage: screenshot_maker OUTPUT_FOLDER
 
 #include "app/Startup.h"
+#include "browse/ContactIndex.h"
 #include "browse/UnitSearch.h"
 #include "browse/Unitnama.h"
 #include "data/UnitDM.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
                         Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, FormSearch->ESearch, Qt::Key_unknown, QStringLiteral("م"),
                         Qt::NoModifier);
+    // The result shows once the contacts are read in the background.
+    DM->findChild<ContactIndex*>()->waitForReading();
     saved = saveWindow(FormSearch, output, QStringLiteral("search-window")) && saved;
     saved = saveWindow(Form1, output, QStringLiteral("display-by-group")) && saved;
 
