@@ -86,6 +86,23 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// What a run of the companion command ended with and wrote.
+struct ToolRun
+{
+    int exitCode;
+    QString out;
+    QString errors;
+};
+
+ToolRun runTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(PHONEBOOK_TOOL, arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -367,17 +384,14 @@ private slots:
         if (uri.isEmpty())
             QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
         const auto create = [&uri](const QStringList& options) {
-            QProcess process;
-            process.start(PHONEBOOK_TOOL, QStringList{"create"} + options + QStringList{"--database", uri});
-            process.waitForFinished(60000);
-            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+            return runTool(QStringList{"create"} + options + QStringList{"--database", uri});
         };
         Connection server;
         server.open(uri);
         server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
 
-        const auto [created, createErrors] = create({"--demo", "--groups", "5", "--contacts", "40"});
-        QVERIFY2(created == 0, qPrintable(createErrors));
+        const ToolRun created = create({"--demo", "--groups", "5", "--contacts", "40"});
+        QVERIFY2(created.exitCode == 0, qPrintable(created.errors));
         TableDataset contacts(QStringLiteral("TableSabt"), server, QStringLiteral("Phone"));
         contacts.Open();
         QCOMPARE(contacts.RecordCount(), 40);
@@ -385,10 +399,10 @@ private slots:
         QVERIFY(contacts.FieldByName(QStringLiteral("Row")).isReadOnly());
         contacts.Close();
 
-        const auto [again, againErrors] = create({});
-        QCOMPARE(again, 1);
-        QVERIFY2(againErrors.contains("Cannot create the directory on"), qPrintable(againErrors));
-        QVERIFY2(!againErrors.contains("NOTICE"), qPrintable(againErrors));
+        const ToolRun again = create({});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.errors.contains("Cannot create the directory on"), qPrintable(again.errors));
+        QVERIFY2(!again.errors.contains("NOTICE"), qPrintable(again.errors));
         contacts.Open();
         QCOMPARE(contacts.RecordCount(), 40);
     }
@@ -400,12 +414,6 @@ private slots:
         const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
         if (uri.isEmpty())
             QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
-        const auto tool = [](const QStringList& arguments) {
-            QProcess process;
-            process.start(PHONEBOOK_TOOL, arguments);
-            process.waitForFinished(60000);
-            return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-        };
         QTemporaryDir from;
         QTemporaryDir back;
         CreateDatabase::Options options;
@@ -424,10 +432,10 @@ private slots:
         server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
         CreateDatabase::createOnServer(uri, {});
 
-        const auto [up, upErrors] = tool({"copy", source, uri});
-        QVERIFY2(up == 0, qPrintable(upErrors));
-        const auto [down, downErrors] = tool({"copy", uri, back.path()});
-        QVERIFY2(down == 0, qPrintable(downErrors));
+        const ToolRun up = runTool({"copy", source, uri});
+        QVERIFY2(up.exitCode == 0, qPrintable(up.errors));
+        const ToolRun down = runTool({"copy", uri, back.path()});
+        QVERIFY2(down.exitCode == 0, qPrintable(down.errors));
         const QString copied = back.filePath(Schema::DatabaseFileName);
         const char* groups = "SELECT Code, Name FROM Grp ORDER BY rowid";
         const char* contacts =
@@ -439,9 +447,9 @@ private slots:
         QCOMPARE(query(copied, contacts).size(), 59);
 
         // Never into a store that holds a directory already.
-        const auto [again, againErrors] = tool({"copy", source, uri});
-        QCOMPARE(again, 1);
-        QVERIFY2(againErrors.contains("holds groups or contacts already"), qPrintable(againErrors));
+        const ToolRun again = runTool({"copy", source, uri});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.errors.contains("holds groups or contacts already"), qPrintable(again.errors));
     }
 
     // Check, backup, export and import take the server with --database URI (or
@@ -451,19 +459,6 @@ private slots:
         const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
         if (uri.isEmpty())
             QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
-        struct Run
-        {
-            int exitCode;
-            QString out;
-            QString errors;
-        };
-        const auto tool = [](const QStringList& arguments) {
-            QProcess process;
-            process.start(PHONEBOOK_TOOL, arguments);
-            process.waitForFinished(60000);
-            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                       QString::fromUtf8(process.readAllStandardError())};
-        };
         Connection server;
         server.open(uri);
         server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
@@ -476,7 +471,7 @@ private slots:
             QStringLiteral("INSERT INTO Phone (Code, Name, Mobil) VALUES (1, 'كاظم يگانه', '۰۹۱۲')"));
         server.execute(QStringLiteral("DELETE FROM Phone WHERE Row = 3"));
 
-        const Run healthy = tool({"check", "--database", uri});
+        const ToolRun healthy = runTool({"check", "--database", uri});
         QVERIFY2(healthy.exitCode == 0, qPrintable(healthy.out + healthy.errors));
         QVERIFY2(healthy.out.contains("Table Phone: columns as expected, 25 rows."), qPrintable(healthy.out));
         QVERIFY2(healthy.out.endsWith("Result: healthy.\n"), qPrintable(healthy.out));
@@ -484,7 +479,7 @@ private slots:
         // The backup is a file of the program's own, with the server's rows as they were.
         QTemporaryDir folder;
         const QString copy = folder.filePath(QStringLiteral("office.mdb"));
-        const Run backedUp = tool({"backup", "--database=" + uri, copy});
+        const ToolRun backedUp = runTool({"backup", "--database=" + uri, copy});
         QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.errors));
         const QString contacts = QStringLiteral(
             "SELECT Code, Name, Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, Ad2, Ad3 "
@@ -499,15 +494,15 @@ private slots:
         }
         QCOMPARE(query(copy, contacts), onServer);
         QCOMPARE(query(copy, contacts).constLast().value(1), QStringLiteral("كاظم يگانه"));
-        QCOMPARE(tool({"check", copy}).exitCode, 0);
-        const Run notOver = tool({"backup", "--database", uri, copy});
+        QCOMPARE(runTool({"check", copy}).exitCode, 0);
+        const ToolRun notOver = runTool({"backup", "--database", uri, copy});
         QCOMPARE(notOver.exitCode, 1);
 
         const QString csv = folder.filePath(QStringLiteral("office.csv"));
-        const Run exported = tool({"export-csv", "--database", uri, csv});
+        const ToolRun exported = runTool({"export-csv", "--database", uri, csv});
         QVERIFY2(exported.exitCode == 0, qPrintable(exported.errors));
         QVERIFY2(exported.out.startsWith("25 contacts written"), qPrintable(exported.out));
-        const Run imported = tool({"import-csv", csv, "--allow-duplicates", "--database", uri});
+        const ToolRun imported = runTool({"import-csv", csv, "--allow-duplicates", "--database", uri});
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.errors));
         Statement count(server, QStringLiteral("SELECT count(*) FROM Phone"));
         QVERIFY(count.step());
@@ -515,12 +510,12 @@ private slots:
 
         // Without the program's LIKE the server would still answer, with the wrong contacts.
         server.execute(QStringLiteral("DROP OPERATOR phonebook.~~ (text, text)"));
-        const Run broken = tool({"check", "--database", uri});
+        const ToolRun broken = runTool({"check", "--database", uri});
         QCOMPARE(broken.exitCode, 1);
         QVERIFY2(broken.errors.contains("Values: Text rules"), qPrintable(broken.errors));
         QVERIFY2(broken.errors.endsWith("Result: PROBLEMS FOUND.\n"), qPrintable(broken.errors));
 
-        const Run notAServer = tool({"check", "--database", copy});
+        const ToolRun notAServer = runTool({"check", "--database", copy});
         QCOMPARE(notAServer.exitCode, 1);
         QVERIFY2(notAServer.errors.contains("--database takes a postgresql:// URI"),
                  qPrintable(notAServer.errors));
