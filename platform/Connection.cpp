@@ -2,6 +2,7 @@
 
 #include "platform/DatabaseError.h"
 #include "platform/PersianText.h"
+#include "platform/ServerQuery.h"
 #include "platform/ServerText.h"
 
 #include <QFileInfo>
@@ -19,7 +20,7 @@ void Connection::startServerSession() const
                                ServerText::searchPathStatement(QString::fromLatin1(ServerSchema))}) {
         PGresult* result = PQexec(m_server, sql.toUtf8().constData());
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        const QString reason = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        const QString reason = ServerQuery::reasonOf(result);
         PQclear(result);
         if (!ok)
             throw DatabaseError(reason);
@@ -122,7 +123,7 @@ void Connection::execute(const QString& sql)
     if (m_server) {
         PGresult* result = PQexec(server(), sql.toUtf8().constData());
         const ExecStatusType status = PQresultStatus(result);
-        const QString reason = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        const QString reason = ServerQuery::reasonOf(result);
         PQclear(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             throw DatabaseError(reason);

@@ -73,6 +73,14 @@ QString serverText(pg_conn* server)
 
 } // namespace
 
+QString ServerQuery::reasonOf(const pg_result* result)
+{
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary && *primary)
+        return QString::fromUtf8(primary);
+    return QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+}
+
 ServerQuery::ServerQuery(pg_conn* server, const QString& sql) : m_server(server)
 {
     if (sql.trimmed().isEmpty())
@@ -82,7 +90,7 @@ ServerQuery::ServerQuery(pg_conn* server, const QString& sql) : m_server(server)
     m_name = uniqueName();
     PGresult* prepared = PQprepare(m_server, m_name.constData(), text.constData(), 0, nullptr);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-    const QString reason = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(prepared)).trimmed();
+    const QString reason = ok ? QString() : reasonOf(prepared);
     PQclear(prepared);
     if (!ok) {
         // As a file says it, so that a user sees the same text from both stores.
@@ -136,7 +144,7 @@ void ServerQuery::run()
                               nullptr, 0);
     const ExecStatusType status = PQresultStatus(m_result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const QString reason = QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed();
+        const QString reason = reasonOf(m_result);
         PQclear(m_result);
         m_result = nullptr;
         fail(reason.isEmpty() ? serverText(m_server) : reason);
@@ -169,7 +177,7 @@ pg_result* ServerQuery::description() const
     if (!m_description) {
         m_description = PQdescribePrepared(m_server, m_name.constData());
         if (PQresultStatus(m_description) != PGRES_COMMAND_OK)
-            fail(QString::fromUtf8(PQresultErrorMessage(m_description)).trimmed());
+            fail(reasonOf(m_description));
     }
     return m_description;
 }

@@ -37,6 +37,10 @@ public:
     bool isRowIdentity(int column) const;
     int parameterCount() const { return int(m_parameterNames.size()); }
     QString parameterName(int index) const { return m_parameterNames.value(index - 1); }
+    // What the server said of a failed result: its message alone, without the
+    // severity and position lines of its full report.
+    static QString reasonOf(const pg_result* result);
+
     // Rows the statement changed, once it has run.
     int changes() const { return m_changes; }
 

@@ -292,10 +292,16 @@ private slots:
     // it again when fields were assigned, Edit leaves it as it is.
     void failedPostLeavesTheRowPending()
     {
-        if (m_store->onServer())
-            QSKIP("the refusing trigger is written in SQLite's own syntax");
-        m_store->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Grp WHEN NEW.Name = 'bad' "
-                                     "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
+        if (m_store->onServer()) {
+            m_store->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                         "BEGIN IF NEW.name = 'bad' THEN RAISE EXCEPTION 'name refused'; "
+                                         "END IF; RETURN NEW; END $$"));
+            m_store->exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON Grp FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        } else {
+            m_store->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Grp WHEN NEW.Name = 'bad' "
+                                         "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
+        }
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
         groups->Open();
         groups->Append();
@@ -515,8 +521,6 @@ private slots:
 
     void integerFieldsTakeDigitsOnly()
     {
-        if (m_store->onServer())
-            QSKIP("reads the stored type with SQLite's typeof()");
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
         groups->Open();
         groups->Append();
@@ -525,7 +529,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  groups->setFieldValues(QStringLiteral("code"), QStringLiteral("12a")));
         groups->Post();
-        QCOMPARE(m_store->rows(QStringLiteral("SELECT typeof(Code), Code FROM Grp")),
+        const QString storedType =
+            m_store->onServer() ? QStringLiteral("pg_typeof(Code)") : QStringLiteral("typeof(Code)");
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT %1, Code FROM Grp").arg(storedType)),
                  QStringList({QStringLiteral("integer|12")}));
     }
 
@@ -669,8 +675,6 @@ private slots:
 
     void storesRowNumberIsReadOnly()
     {
-        if (m_store->onServer())
-            QSKIP("the server folds column names: a dataset without declared fields names 'row', not 'Row'");
         QFETCH(bool, throughQuery);
         QFETCH(bool, inserting);
         m_store->addContact(1, QStringLiteral("سارا"));
@@ -684,8 +688,10 @@ private slots:
             contacts->Append();
         else
             contacts->Edit();
+        // A server folds the names of columns that a dataset takes without declared fields.
+        const QString rowColumn = m_store->onServer() ? QStringLiteral("row") : QStringLiteral("Row");
         QCOMPARE(errorOf([&] { contacts->setFieldValues(QStringLiteral("row"), 50); }),
-                 contacts->Name() + QStringLiteral(": Field 'Row' cannot be modified"));
+                 contacts->Name() + QStringLiteral(": Field '%1' cannot be modified").arg(rowColumn));
         QVERIFY(contacts->FieldByName(QStringLiteral("Row")).isReadOnly());
         contacts->Cancel();
         QCOMPARE(m_store->rows(QStringLiteral("SELECT Row FROM Phone")), QStringList({"1"}));

@@ -111,7 +111,7 @@ private slots:
                                        << "role \"intruder\" does not exist";
         QTest::newRow("no Grp table") << "DROP TABLE Grp"
                                       << "TableGroup: no such table: Grp"
-                                      << "TableGroup: ERROR:  relation \"grp\" does not exist";
+                                      << "TableGroup: relation \"grp\" does not exist";
         QTest::newRow("no Fax column") << "ALTER TABLE Phone DROP COLUMN Fax"
                                        << "TableSabt: Field 'Fax' not found"
                                        << "TableSabt: Field 'Fax' not found";
