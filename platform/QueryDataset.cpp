@@ -9,18 +9,18 @@
 
 namespace {
 
-// All result columns come from one table: the rows can be written back.
-bool fromOneTable(const Statement& statement)
+// All result columns from firstColumn on come from one table: the rows can be written back.
+bool fromOneTable(const Statement& statement, int firstColumn)
 {
     const int count = statement.columnCount();
     QString table;
-    for (int i = 0; i < count; ++i) {
+    for (int i = firstColumn; i < count; ++i) {
         const QString origin = statement.originTable(i);
         if (origin.isEmpty() || (!table.isEmpty() && origin.compare(table, Qt::CaseInsensitive) != 0))
             return false;
         table = origin;
     }
-    return count > 0;
+    return count > firstColumn;
 }
 
 // The statement with the store's row identity as an extra first column, or
@@ -123,8 +123,10 @@ void QueryDataset::bindParameters(Statement& statement) const
 Dataset::ReadStatement QueryDataset::prepareRead()
 {
     const QString text = SQL.Text();
-    ReadStatement read{Statement(connection(), text), false};
-    QString rewritten = fromOneTable(read.statement) ? withRowIdentity(text) : QString();
+    // Tried first with the store's row identity, which only a statement on one table
+    // takes; so a search on a server costs one preparation, not two. Any other
+    // statement is read as written.
+    QString rewritten = withRowIdentity(text);
     // A file gives the rows of a table in their stored order; a server in any order,
     // unless told: there the stored order is the order of the row identity.
     static const QRegularExpression ordered(QStringLiteral("\\border\\s+by\\b"),
@@ -134,17 +136,20 @@ Dataset::ReadStatement QueryDataset::prepareRead()
             rewritten.chop(1);
         rewritten += QStringLiteral(" ORDER BY 1");
     }
+    std::optional<ReadStatement> read;
     if (!rewritten.isEmpty()) {
-        // A statement the store does not take with the identity is read as written, without it.
         try {
-            read.statement = Statement(connection(), rewritten);
-            read.firstColumnIsRowId = true;
+            Statement withIdentity(connection(), rewritten);
+            if (fromOneTable(withIdentity, 1))
+                read.emplace(ReadStatement{std::move(withIdentity), true});
         } catch (const DatabaseError&) {
         }
     }
-    bindParameters(read.statement);
+    if (!read)
+        read.emplace(ReadStatement{Statement(connection(), text), false});
+    bindParameters(read->statement);
     m_followedMasterRow = masterRowValues();
-    return read;
+    return std::move(*read);
 }
 
 std::optional<Snapshot> QueryDataset::answeredRows()
