@@ -274,8 +274,9 @@ ContactExchange::Summary ContactExchange::importRecords(const QString& database,
     try {
         return store(connection, records, options);
     } catch (const DatabaseError& error) {
-        throw DatabaseError(QStringLiteral("Cannot import into %1; nothing was added: %2")
-                                .arg(QDir::toNativeSeparators(database), error.text()));
+        throw DatabaseError(
+            QStringLiteral("Cannot import into %1; nothing was added: %2")
+                .arg(QDir::toNativeSeparators(Connection::shownLocation(database)), error.text()));
     }
 }
 

@@ -91,8 +91,8 @@ void DatabaseBackup::run(const QString& database, const QString& target)
             throw DatabaseError(QStringLiteral("a file of that name is there already"));
         partial.setAutoRemove(false);
     } catch (const DatabaseError& error) {
-        throw DatabaseError(
-            QStringLiteral("Cannot back up %1 to %2: %3")
-                .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(target), error.text()));
+        throw DatabaseError(QStringLiteral("Cannot back up %1 to %2: %3")
+                                .arg(QDir::toNativeSeparators(Connection::shownLocation(database)),
+                                     QDir::toNativeSeparators(target), error.text()));
     }
 }

@@ -29,7 +29,8 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
 {
     Statement stored(to, QStringLiteral("SELECT (SELECT count(*) FROM Grp) + (SELECT count(*) FROM Phone)"));
     if (stored.step() && stored.integer(0) != 0)
-        throw DatabaseError(QStringLiteral("%1 holds groups or contacts already.").arg(to.path()));
+        throw DatabaseError(
+            QStringLiteral("%1 holds groups or contacts already.").arg(Connection::shownLocation(to.path())));
 
     QStringList columns = Schema::phoneColumns();
     columns.removeAll(QStringLiteral("Row"));

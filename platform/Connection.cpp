@@ -6,6 +6,7 @@
 #include "platform/ServerText.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -43,13 +44,28 @@ bool Connection::isServerLocation(const QString& location)
            location.startsWith(QLatin1String("postgres://"));
 }
 
+QString Connection::shownLocation(const QString& location)
+{
+    QUrl url(location);
+    if (!isServerLocation(location) || url.password().isEmpty())
+        return location;
+    url.setPassword(QString());
+    return url.toString();
+}
+
 void Connection::openServer(const QString& uri)
 {
-    pg_conn* server = PQconnectdb(uri.toUtf8().constData());
+    // A server that does not answer ends the wait, as an unreachable one does; an
+    // address with a connect_timeout of its own keeps it.
+    const QByteArray timeout = QByteArray::number(ServerConnectTimeoutSeconds);
+    const QByteArray address = uri.toUtf8();
+    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {timeout.constData(), address.constData(), nullptr};
+    pg_conn* server = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(server) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(server)).trimmed();
         PQfinish(server);
-        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(uri, reason));
+        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(shownLocation(uri), reason));
     }
     // The server's notices ("already exists, skipping") are not for the user.
     PQsetNoticeProcessor(
@@ -60,7 +76,7 @@ void Connection::openServer(const QString& uri)
         startServerSession();
     } catch (const DatabaseError& error) {
         close();
-        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(uri, error.text()));
+        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(shownLocation(uri), error.text()));
     }
 }
 

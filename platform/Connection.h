@@ -27,6 +27,10 @@ public:
     // location is a postgresql:// URI; throws DatabaseError.
     void open(const QString& location, Access access = Access::ReadWrite);
     static bool isServerLocation(const QString& location);
+    // The location as it may be shown: a server's address without its password.
+    static QString shownLocation(const QString& location);
+    // Waiting time for a server to answer a connection, unless the address says otherwise.
+    static constexpr int ServerConnectTimeoutSeconds = 10;
     void close();
     bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
     sqlite3* handle() const { return m_db; }

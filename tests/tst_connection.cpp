@@ -3,10 +3,54 @@
 #include "platform/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A port on this machine that takes connections and never answers them, as a
+// server host that hangs does.
+class SilentPort
+{
+public:
+    SilentPort()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_socket, 4) == 0 &&
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(m_socket); }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+QString openingError(const QString& location)
+{
+    Connection connection;
+    try {
+        connection.open(location);
+    } catch (const DatabaseError& error) {
+        return error.text();
+    }
+    return QString();
+}
+
+} // namespace
 
 // Opening the database file: only an existing SQLite database is accepted,
 // nothing is ever created, and writes wait for another program's lock.
@@ -52,6 +96,56 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content); // nothing changed
         }
+    }
+
+    // The address of a server is shown in messages without its password.
+    void shownLocationLeavesOutThePassword_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("file") << "/home/office/dbphone.mdb"
+                              << "/home/office/dbphone.mdb";
+        QTest::newRow("server without password") << "postgresql://phonebook@/phonebook?host=/run/postgresql"
+                                                 << "postgresql://phonebook@/phonebook?host=/run/postgresql";
+        QTest::newRow("server with password") << "postgresql://phonebook:s3cret@db.office:5432/phonebook"
+                                              << "postgresql://phonebook@db.office:5432/phonebook";
+    }
+
+    void shownLocationLeavesOutThePassword()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, shown);
+        QCOMPARE(Connection::shownLocation(location), shown);
+        if (Connection::isServerLocation(location)) {
+            const QString error =
+                openingError(location + (location.contains(u'?') ? "&" : "?") + "host=/nonexistent");
+            QVERIFY2(error.startsWith("Could not open 'postgresql://phonebook@"), qPrintable(error));
+            QVERIFY2(!error.contains("s3cret"), qPrintable(error));
+        }
+    }
+
+    // A server host that takes the connection and never answers ends the wait with
+    // an error, after the address's own connect_timeout or the program's.
+    void silentServerEndsTheWait_data()
+    {
+        QTest::addColumn<QString>("timeout");
+        QTest::newRow("the address's own") << "?connect_timeout=2";
+        QTest::newRow("the program's") << "";
+    }
+
+    void silentServerEndsTheWait()
+    {
+        QFETCH(QString, timeout);
+        SilentPort silent;
+        QVERIFY(silent.port() > 0);
+        QElapsedTimer waited;
+        waited.start();
+        const QString error = openingError(
+            QStringLiteral("postgresql://phonebook@127.0.0.1:%1/phonebook").arg(silent.port()) + timeout);
+        QVERIFY2(error.contains("timeout expired"), qPrintable(error));
+        if (!timeout.isEmpty())
+            QVERIFY2(waited.elapsed() < Connection::ServerConnectTimeoutSeconds * 1000,
+                     qPrintable(QString::number(waited.elapsed())));
     }
 
     void truncatedDatabaseFailsToRead()

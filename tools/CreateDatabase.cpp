@@ -98,6 +98,7 @@ void CreateDatabase::createOnServer(const QString& uri, const Options& options)
         connection.execute(QStringLiteral("COMMIT"));
     } catch (const DatabaseError& error) {
         connection.execute(QStringLiteral("ROLLBACK"));
-        throw DatabaseError(QStringLiteral("Cannot create the directory on %1: %2").arg(uri, error.text()));
+        throw DatabaseError(QStringLiteral("Cannot create the directory on %1: %2")
+                                .arg(Connection::shownLocation(uri), error.text()));
     }
 }

@@ -252,7 +252,8 @@ void checkFile(const QString& database, DatabaseCheck::Report& report)
 DatabaseCheck::Report DatabaseCheck::run(const QString& database)
 {
     Report report;
-    report.lines << QStringLiteral("Database %1").arg(QDir::toNativeSeparators(database));
+    report.lines
+        << QStringLiteral("Database %1").arg(QDir::toNativeSeparators(Connection::shownLocation(database)));
     try {
         if (Connection::isServerLocation(database)) {
             Connection server;

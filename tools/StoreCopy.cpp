@@ -15,14 +15,14 @@ StoreCopy::Summary StoreCopy::run(const QString& source, const QString& destinat
         Connection to;
         to.open(destination);
         const DirectoryCopy::Summary copied = DirectoryCopy::run(from, to);
-        return {to.path(), copied.groups, copied.contacts};
+        return {Connection::shownLocation(to.path()), copied.groups, copied.contacts};
     }
     const QString file = CreateDatabase::create(destination, {});
     try {
         Connection to;
         to.open(file);
         const DirectoryCopy::Summary copied = DirectoryCopy::run(from, to);
-        return {to.path(), copied.groups, copied.contacts};
+        return {Connection::shownLocation(to.path()), copied.groups, copied.contacts};
     } catch (const DatabaseError&) {
         // The new file is ours alone, and closed by now.
         QFile::remove(file);

@@ -74,7 +74,7 @@ int create(const QStringList& arguments)
         return failWith(QStringLiteral("--groups, --contacts and --seed take whole numbers of at least 0."));
     if (onServer) {
         CreateDatabase::createOnServer(parser.value(databaseOption), options);
-        print(parser.value(databaseOption));
+        print(Connection::shownLocation(parser.value(databaseOption)));
         return 0;
     }
     print(
