@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/QueryDataset.h"
 #include "platform/SolarDate.h"
+#include "tests/support/BoxWatcher.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
@@ -106,6 +108,44 @@ private slots:
         QVERIFY(!FormSearch->isVisible());
         QVERIFY(FormMain->isVisible());
         QCOMPARE(OpenedFromMain, 0);
+    }
+
+    // The server restarted under the running program while a new contact was typed:
+    // adding it meets the dropped connection and says so in the error box, the
+    // typed contact stays in the window, and adding it again stores it once.
+    void droppedServerConnectionGivesABoxAndLosesNothing()
+    {
+        if (!m_program->store().onServer())
+            QSKIP("a file has no connection to drop");
+        press(Qt::Key_F5);
+        QTRY_COMPARE(EntryWindowDriver::focused(), FSabt->code);
+        EntryWindowDriver::typeText(QStringLiteral("1"));
+        FSabt->name->setFocus();
+        EntryWindowDriver::typeText(QStringLiteral("سارا"));
+        QProcess restart;
+        restart.start(QStringLiteral("sh"),
+                      QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART")));
+        QVERIFY(restart.waitForFinished(60000));
+        QCOMPARE(restart.exitCode(), 0);
+
+        BoxWatcher boxes;
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(QStringLiteral("The connection to the server was lost")),
+                 qPrintable(boxes.texts[0]));
+        QCOMPARE(boxes.icons[0], QMessageBox::Critical);
+        QCOMPARE(FSabt->code->text(), QStringLiteral("1"));
+        QCOMPARE(FSabt->name->text(), QStringLiteral("سارا"));
+
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
+        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts[1], QStringLiteral(".اطلاعات ثبت شد "));
+        // The test's own connection was dropped too: its first statement fails.
+        m_program->store().rows(QStringLiteral("SELECT 1"));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Phone ORDER BY Row")),
+                 QStringList({QStringLiteral("1|بهرام"), QStringLiteral("1|سارا")}));
     }
 
     void groupsCommandRunsTheGroupWindowModally()
