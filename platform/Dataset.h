@@ -113,6 +113,7 @@ protected:
     // stepping it; nothing to step it.
     virtual std::optional<Snapshot> answeredRows() { return std::nullopt; }
     const Connection& connection() const { return m_connection; }
+    Connection& connection() { return m_connection; }
     // A table or column name as the statement gives it to the store: quoted, and
     // on a server as the server folded it when the table was made.
     QString quotedIdentifier(const QString& identifier) const;

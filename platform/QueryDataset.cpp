@@ -35,6 +35,25 @@ QString withRowIdentity(const QString& sql)
     return match.captured(1) + QStringLiteral(" _rowid_,") + sql.mid(match.capturedEnd(1));
 }
 
+// The statement prepared, or nothing when the store refuses it. On a server a refused
+// statement would end the open transaction; a savepoint takes the refusal back.
+std::optional<Statement> preparedIfTaken(Connection& connection, const QString& sql)
+{
+    const bool guarded = connection.server() && connection.inTransaction();
+    if (guarded)
+        connection.execute(QStringLiteral("SAVEPOINT trying_a_statement"));
+    try {
+        Statement statement(connection, sql);
+        if (guarded)
+            connection.execute(QStringLiteral("RELEASE SAVEPOINT trying_a_statement"));
+        return statement;
+    } catch (const DatabaseError&) {
+        if (guarded)
+            connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT trying_a_statement"));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QueryDataset::QueryDataset(const QString& name, Connection& connection, QObject* parent)
@@ -138,12 +157,9 @@ Dataset::ReadStatement QueryDataset::prepareRead()
     }
     std::optional<ReadStatement> read;
     if (!rewritten.isEmpty()) {
-        try {
-            Statement withIdentity(connection(), rewritten);
-            if (fromOneTable(withIdentity, 1))
-                read.emplace(ReadStatement{std::move(withIdentity), true});
-        } catch (const DatabaseError&) {
-        }
+        std::optional<Statement> withIdentity = preparedIfTaken(connection(), rewritten);
+        if (withIdentity && fromOneTable(*withIdentity, 1))
+            read.emplace(ReadStatement{std::move(*withIdentity), true});
     }
     if (!read)
         read.emplace(ReadStatement{Statement(connection(), text), false});

@@ -728,6 +728,26 @@ private slots:
                  QStringList{QStringLiteral("همکاران")});
     }
 
+    // A query that reads two tables inside a transaction leaves the transaction
+    // usable: what is written before and after it is committed together.
+    void readingAJoinInsideATransactionKeepsIt()
+    {
+        m_store->addGroup(1, QStringLiteral("دوستان"));
+        m_store->addContact(1, QStringLiteral("سارا"));
+        m_connection->beginWriting();
+        m_connection->execute(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (2, 'همکاران')"));
+        auto members = query(QStringLiteral("ADOQuery2"),
+                             {QStringLiteral("SELECT Phone.Name, Grp.Name FROM Grp INNER JOIN Phone ON "
+                                             "Grp.Code = Phone.Code")});
+        members->Open();
+        QCOMPARE(members->RecordCount(), 1);
+        m_connection->execute(QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (2, 'مینا')"));
+        m_connection->execute(QStringLiteral("COMMIT"));
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Phone.Name, Grp.Name FROM Grp INNER JOIN Phone ON "
+                                              "Grp.Code = Phone.Code ORDER BY Phone.Row")),
+                 QStringList({QStringLiteral("سارا|دوستان"), QStringLiteral("مینا|همکاران")}));
+    }
+
     // One run of the detail's statement for each move of the master, and none while
     // the master has no finished row.
     void detailRunsOncePerMasterMove()
