@@ -5,7 +5,6 @@
 #include "platform/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <functional>
 #include <memory>
@@ -706,11 +705,7 @@ private slots:
         m_store->addGroup(1, QStringLiteral("دوستان"));
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
         groups->Open();
-        QProcess restart;
-        restart.start(QStringLiteral("sh"),
-                      QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART")));
-        QVERIFY(restart.waitForFinished(60000));
-        QCOMPARE(restart.exitCode(), 0);
+        QVERIFY(restartTestServer());
 
         groups->Close();
         const QString lost = errorOf([&] { groups->Open(); });

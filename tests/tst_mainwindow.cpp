@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
@@ -122,11 +121,7 @@ private slots:
         EntryWindowDriver::typeText(QStringLiteral("1"));
         FSabt->name->setFocus();
         EntryWindowDriver::typeText(QStringLiteral("سارا"));
-        QProcess restart;
-        restart.start(QStringLiteral("sh"),
-                      QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART")));
-        QVERIFY(restart.waitForFinished(60000));
-        QCOMPARE(restart.exitCode(), 0);
+        QVERIFY(restartTestServer());
 
         BoxWatcher boxes;
         MessageBox::setNextAnswer(QMessageBox::Yes);

@@ -6,6 +6,7 @@
 #include "platform/Statement.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -116,3 +117,14 @@ private:
     sqlite3* m_db = nullptr;
     Connection m_server;
 };
+
+// Stops the throwaway server and starts it again, dropping every connection to it,
+// with the command the server tests are given; whether that worked.
+inline bool restartTestServer()
+{
+    QProcess restart;
+    restart.start(QStringLiteral("sh"),
+                  QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART")));
+    return restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit &&
+           restart.exitCode() == 0;
+}
