@@ -109,6 +109,7 @@ ContactIndex::FileState ContactIndex::fileState() const
             if (snapshot.step())
                 state.serverSnapshot = snapshot.bytes(0);
         } catch (const DatabaseError&) {
+            // Unknown: the statements run on the server.
         }
         return state;
     }
@@ -118,7 +119,7 @@ ContactIndex::FileState ContactIndex::fileState() const
         if (version.step())
             state.version = version.integer(0);
     } catch (const DatabaseError&) {
-        // Unknown: the index counts as read for another state of the file.
+        // Unknown: the statements run on the file.
     }
     state.changes = m_connection.totalChanges();
     return state;
