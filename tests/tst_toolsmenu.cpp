@@ -1,10 +1,12 @@
 #include "data/UnitDM.h"
 #include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/QueryDataset.h"
+#include "platform/Statement.h"
 #include "platform/TableDataset.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
@@ -143,10 +145,14 @@ private slots:
     {
         const QString done = run(QStringLiteral("پشتیبان‌گیری…"), fileNamed("copy.mdb"));
         QVERIFY2(done.startsWith(QStringLiteral("پشتیبان در")), qPrintable(done));
-        TestDatabase reader;
-        reader.exec(QStringLiteral("ATTACH '%1' AS copy").arg(fileNamed("copy.mdb")));
-        QCOMPARE(reader.rows(QStringLiteral("SELECT Name FROM copy.Phone")),
-                 QStringList{QStringLiteral("علی")});
+        // The copy is a file of its own, from a file or a server alike.
+        Connection copy;
+        copy.open(fileNamed("copy.mdb"), Connection::Access::ReadOnly);
+        Statement names(copy, QStringLiteral("SELECT Name FROM Phone"));
+        QStringList stored;
+        while (names.step())
+            stored << names.text(0);
+        QCOMPARE(stored, QStringList{QStringLiteral("علی")});
     }
 };
 
