@@ -515,6 +515,15 @@ private slots:
         QVERIFY2(broken.errors.contains("Values: Text rules"), qPrintable(broken.errors));
         QVERIFY2(broken.errors.endsWith("Result: PROBLEMS FOUND.\n"), qPrintable(broken.errors));
 
+        // Tables another program made, without the row identity the windows write by.
+        server.execute(QStringLiteral("CREATE TABLE grp_copy AS SELECT code, name FROM grp"));
+        server.execute(QStringLiteral("DROP TABLE grp"));
+        server.execute(QStringLiteral("ALTER TABLE grp_copy RENAME TO grp"));
+        const ToolRun noIdentity = runTool({"check", "--database", uri});
+        QCOMPARE(noIdentity.exitCode, 1);
+        QVERIFY2(noIdentity.errors.contains("Table Grp: its row identity _rowid_ is missing"),
+                 qPrintable(noIdentity.errors));
+
         const ToolRun notAServer = runTool({"check", "--database", copy});
         QCOMPARE(notAServer.exitCode, 1);
         QVERIFY2(notAServer.errors.contains("--database takes a postgresql:// URI"),

@@ -157,8 +157,15 @@ bool checkServerTable(const Connection& server, const QString& table, const QStr
         report.lines << QStringLiteral("Table %1: missing.").arg(table);
         return false;
     }
-    if (found.value(found.size() - 1) == u"_rowid_")
-        found.removeLast();
+    // Datasets write a row by this identity: without it no window opens.
+    if (found.value(found.size() - 1) != u"_rowid_") {
+        report.healthy = false;
+        report.lines << QStringLiteral("Table %1: its row identity _rowid_ is missing; phonebook-tool create "
+                                       "makes the tables with it.")
+                            .arg(table);
+        return false;
+    }
+    found.removeLast();
     QStringList lowered;
     for (const QString& column : expected)
         lowered << column.toLower();
