@@ -291,16 +291,8 @@ private slots:
     // it again when fields were assigned, Edit leaves it as it is.
     void failedPostLeavesTheRowPending()
     {
-        if (m_store->onServer()) {
-            m_store->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                         "BEGIN IF NEW.name = 'bad' THEN RAISE EXCEPTION 'name refused'; "
-                                         "END IF; RETURN NEW; END $$"));
-            m_store->exec(QStringLiteral(
-                "CREATE TRIGGER refuse BEFORE INSERT ON Grp FOR EACH ROW EXECUTE FUNCTION refuse()"));
-        } else {
-            m_store->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Grp WHEN NEW.Name = 'bad' "
-                                         "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
-        }
+        m_store->addRefusal(QStringLiteral("Grp"), {QStringLiteral("INSERT")},
+                            QStringLiteral("NEW.Name = 'bad'"), QStringLiteral("name refused"));
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));
         groups->Open();
         groups->Append();

@@ -338,6 +338,8 @@ private slots:
     // link, and the contacts once more itself.
     void displayCommandRunsTheContactsTwice()
     {
+        if (m_program->store().onServer())
+            QSKIP("counts the statements with SQLite's trace");
         int runs = 0;
         sqlite3_trace_v2(
             DM->ADOConnection.handle(), SQLITE_TRACE_STMT,

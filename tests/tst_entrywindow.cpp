@@ -342,11 +342,9 @@ private slots:
         TestProgram program([](TestDatabase& db) {
             db.addContact(5, QStringLiteral("ثابت"), {QStringLiteral("111")});
             db.exec(QStringLiteral("CREATE TABLE Refusal (Reason TEXT)"));
-            for (const char* event : {"INSERT", "UPDATE"})
-                db.exec(QStringLiteral("CREATE TRIGGER Refuse%1 BEFORE %1 ON Phone "
-                                       "WHEN EXISTS (SELECT 1 FROM Refusal) "
-                                       "BEGIN SELECT RAISE(ABORT, 'refused by the store'); END")
-                            .arg(QLatin1String(event)));
+            db.addRefusal(QStringLiteral("Phone"), {QStringLiteral("INSERT"), QStringLiteral("UPDATE")},
+                          QStringLiteral("EXISTS (SELECT 1 FROM Refusal)"),
+                          QStringLiteral("refused by the store"));
         });
         TestDatabase& store = program.store();
         const QString refuse = QStringLiteral("INSERT INTO Refusal VALUES ('x')");
@@ -386,7 +384,10 @@ private slots:
         QVERIFY(!FSabt->isVisible());
         QVERIFY(m_boxes->texts.last().contains("refused by the store"));
         store.exec(allow);
-        runModally(Mode::Edit, 2, [second] {
+        // A server's numbering does not take back the number a refused add drew.
+        const int secondRow =
+            store.rows(QStringLiteral("SELECT Row FROM Phone WHERE Name = 'دوم'")).value(0).toInt();
+        runModally(Mode::Edit, secondRow, [second] {
             QTRY_COMPARE(focused(), FSabt->code);
             QCOMPARE(editTexts(), second);
             press(Qt::Key_Escape);

@@ -401,10 +401,20 @@ private slots:
             window.clickCell(1, NameColumn);
             program.store().exec(QStringLiteral("DELETE FROM Grp WHERE Code = 2"));
             program.store().addGroup(8, QStringLiteral("همسایه"));
+            // A file gives the freed row number to the new group, so the delete meets other
+            // values and is refused; a server never gives a number twice, and there the old
+            // group is simply gone.
+            const bool numberGivenAgain = !program.store().onServer();
             MessageBox::setNextAnswer(QMessageBox::Yes);
-            clickOnNextShownBox(QMessageBox::Ok);
+            const int boxes = MessageBox::shownCount();
+            if (numberGivenAgain)
+                clickOnNextShownBox(QMessageBox::Ok);
             QTest::mouseClick(window.remove, Qt::LeftButton);
-            QVERIFY(MessageBox::lastText().startsWith(QStringLiteral("TableGroup: Row cannot be located")));
+            if (numberGivenAgain)
+                QVERIFY(
+                    MessageBox::lastText().startsWith(QStringLiteral("TableGroup: Row cannot be located")));
+            else
+                QCOMPARE(MessageBox::shownCount(), boxes + 1); // the question alone
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده", "8|همسایه"}));
             QVERIFY(window.stillRunning());
         });
@@ -414,9 +424,8 @@ private slots:
     {
         TestProgram program([](TestDatabase& store) {
             store.addGroup(1, QStringLiteral("خانواده"));
-            store.exec(
-                QStringLiteral("CREATE TRIGGER RefuseName BEFORE INSERT ON Grp WHEN NEW.Name = 'ممنوع' "
-                               "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
+            store.addRefusal(QStringLiteral("Grp"), {QStringLiteral("INSERT")},
+                             QStringLiteral("NEW.Name = 'ممنوع'"), QStringLiteral("name refused"));
         });
         runGroupWindow([&](GroupWindow& window) {
             QCOMPARE(window.cod->text(), QStringLiteral("2"));

@@ -81,6 +81,28 @@ public:
             values);
     }
 
+    // A trigger that refuses each of `events` (INSERT, UPDATE) on `table` while
+    // `condition` holds, with `message`, as another program's rule would; written in
+    // the store's own language.
+    void addRefusal(const QString& table, const QStringList& events, const QString& condition,
+                    const QString& message)
+    {
+        const QString name = QStringLiteral("refusal%1").arg(++m_refusals);
+        if (onServer()) {
+            exec(
+                QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF %2 THEN "
+                               "RAISE EXCEPTION '%3'; END IF; RETURN NEW; END $$")
+                    .arg(name, condition, message));
+            exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                     .arg(name, events.join(QStringLiteral(" OR ")), table));
+            return;
+        }
+        for (const QString& event : events)
+            exec(QStringLiteral(
+                     "CREATE TRIGGER %1%2 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                     .arg(name, event, table, condition, message));
+    }
+
     // Every row of a query, each row's columns joined with '|'.
     QStringList rows(const QString& sql) const
     {
@@ -116,6 +138,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     Connection m_server;
+    int m_refusals = 0;
 };
 
 // Stops the throwaway server and starts it again, dropping every connection to it,
