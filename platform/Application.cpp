@@ -3,6 +3,7 @@
 #include "platform/DatabaseError.h"
 #include "platform/FontSubstitution.h"
 #include "platform/MessageBox.h"
+#include "platform/UserText.h"
 
 #include <QLibraryInfo>
 
@@ -18,6 +19,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (m_qtTranslator.load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
     FontSubstitution::install();
+    UserText::setPersian(true);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

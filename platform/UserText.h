@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The program speaks Persian in its windows and English on the command line. A
+// text the store or the exchange code makes for the user is given in both, and
+// the one that fits the running program is shown.
+class UserText
+{
+public:
+    // Set by the windows' application object at start-up.
+    static void setPersian(bool persian);
+    static bool persian();
+
+    // `persian` in the windows, `english` elsewhere. Numbers in the Persian text are
+    // given in Persian digits by the caller (persianDigits), paths and names as they are.
+    static QString pick(const QString& english, const QString& persian);
+
+    // Western digits 0-9 as Persian digits ۰-۹; everything else unchanged.
+    static QString persianDigits(QString text);
+};
