@@ -1,9 +1,12 @@
 #include "platform/Connection.h"
 
 #include "platform/DatabaseError.h"
+#include "platform/FileStoreError.h"
 #include "platform/PersianText.h"
+#include "platform/ServerCall.h"
 #include "platform/ServerQuery.h"
 #include "platform/ServerText.h"
+#include "platform/UserText.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -15,27 +18,119 @@ Connection::~Connection()
     close();
 }
 
+namespace {
+
+// Where a server location hides a password: after "user:" in "user:password@", and in
+// the query's password= and sslpassword=, whatever the percent-encoding of the name.
+struct Secret
+{
+    qsizetype start;
+    qsizetype length;
+};
+
+QList<Secret> secretsOf(const QString& location)
+{
+    QList<Secret> secrets;
+    const qsizetype authority = location.indexOf(QLatin1String("://")) + 3;
+    // As libpq reads it: credentials end at an '@' before the first '/'.
+    qsizetype end = authority;
+    while (end < location.size() && location[end] != u'@' && location[end] != u'/')
+        ++end;
+    qsizetype queryFrom = authority;
+    if (end < location.size() && location[end] == u'@') {
+        const qsizetype colon = location.indexOf(u':', authority);
+        if (colon >= 0 && colon < end)
+            secrets.append({colon + 1, end - colon - 1});
+        queryFrom = end + 1;
+    }
+    const qsizetype query = location.indexOf(u'?', queryFrom);
+    if (query < 0)
+        return secrets;
+    for (qsizetype start = query + 1; start <= location.size();) {
+        qsizetype stop = location.indexOf(u'&', start);
+        if (stop < 0)
+            stop = location.size();
+        const qsizetype equals = location.indexOf(u'=', start);
+        if (equals >= 0 && equals < stop) {
+            const QString name =
+                QUrl::fromPercentEncoding(location.mid(start, equals - start).toUtf8()).trimmed().toLower();
+            if (name == QLatin1String("password") || name == QLatin1String("sslpassword"))
+                secrets.append({start, stop - start});
+        }
+        start = stop + 1;
+    }
+    return secrets;
+}
+
+// A text that may repeat parts of the location (libpq quotes a malformed value)
+// without any password in it.
+QString withoutPasswords(QString text, const QString& location)
+{
+    if (!Connection::isServerLocation(location))
+        return text;
+    for (const Secret& secret : secretsOf(location)) {
+        QString value = location.mid(secret.start, secret.length);
+        value = value.mid(value.indexOf(u'=') + 1);
+        for (const QString& form : {value, QUrl::fromPercentEncoding(value.toUtf8())}) {
+            if (!form.isEmpty())
+                text.replace(form, QLatin1String("***"));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 void Connection::startServerSession() const
 {
-    for (const QString& sql : {QStringLiteral("SET client_encoding = 'UTF8'"),
-                               ServerText::searchPathStatement(QString::fromLatin1(ServerSchema))}) {
-        PGresult* result = PQexec(m_server, sql.toUtf8().constData());
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        const QString reason = ServerQuery::reasonOf(result);
-        PQclear(result);
-        if (!ok)
-            throw DatabaseError(reason);
-    }
+    // What the program's statements take for granted, whatever the server's or the
+    // database's defaults: literal backslashes in quoted text, UTF-8, read committed,
+    // and a time limit for every statement.
+    const QByteArray settings =
+        "SET client_encoding = 'UTF8'; SET standard_conforming_strings = on; SET DateStyle = 'ISO, YMD'; "
+        "SET default_transaction_isolation = 'read committed'; SET statement_timeout = '" +
+        QByteArray::number(ServerCall::statementSeconds()) + "s'; " +
+        ServerText::searchPathStatement(QString::fromLatin1(ServerSchema)).toUtf8();
+    ServerCall::run(m_server, settings);
+    // Without USAGE the server skips the schema in the search path, and every table
+    // would seem missing.
+    const QByteArray schema = ServerSchema;
+    PGresult* usage =
+        ServerCall::exec(m_server, "SELECT current_user FROM pg_catalog.pg_namespace WHERE nspname = '" +
+                                       schema + "' AND NOT has_schema_privilege(oid, 'USAGE')");
+    const QString role = PQresultStatus(usage) == PGRES_TUPLES_OK && PQntuples(usage) == 1
+                             ? QString::fromUtf8(PQgetvalue(usage, 0, 0))
+                             : QString();
+    PQclear(usage);
+    if (!role.isEmpty())
+        throw DatabaseError(UserText::pick(
+            QStringLiteral(
+                "the role \"%1\" lacks the right USAGE on the schema \"%2\" that holds the directory's "
+                "tables; its owner grants it: GRANT USAGE ON SCHEMA %2 TO \"%1\"")
+                .arg(role, QLatin1String(schema)),
+            QStringLiteral("نقش «%1» اجازه USAGE بر طرح «%2»، جای جدول‌های دفترچه، را ندارد؛ صاحب طرح آن "
+                           "را "
+                           "می‌دهد: GRANT USAGE ON SCHEMA %2 TO \"%1\"")
+                .arg(role, QLatin1String(schema))));
 }
 
 pg_conn* Connection::server() const
 {
     if (m_server && PQstatus(m_server) == CONNECTION_BAD) {
         PQreset(m_server);
-        if (PQstatus(m_server) == CONNECTION_OK)
-            startServerSession();
+        if (PQstatus(m_server) != CONNECTION_OK)
+            throw DatabaseError(UserText::pick(QStringLiteral("The server could not be reached again: %1"),
+                                               QStringLiteral("دوباره به سرور وصل نشد: %1"))
+                                    .arg(withoutPasswords(
+                                        QString::fromUtf8(PQerrorMessage(m_server)).trimmed(), m_location)));
+        startServerSession();
     }
     return m_server;
+}
+
+bool Connection::lost() const
+{
+    return m_server && PQstatus(m_server) == CONNECTION_BAD;
 }
 
 bool Connection::isServerLocation(const QString& location)
@@ -46,24 +141,45 @@ bool Connection::isServerLocation(const QString& location)
 
 QString Connection::shownLocation(const QString& location)
 {
-    QUrl url(location);
-    if (!isServerLocation(location) || url.password().isEmpty())
+    if (!isServerLocation(location))
         return location;
-    url.setPassword(QString());
-    return url.toString();
+    QString shown = location;
+    const QList<Secret> secrets = secretsOf(location);
+    // From the end, so that the earlier positions stay right.
+    for (auto secret = secrets.crbegin(); secret != secrets.crend(); ++secret) {
+        qsizetype start = secret->start;
+        qsizetype length = secret->length;
+        if (location[start - 1] == u':') {
+            // "user:password@" becomes "user@".
+            --start;
+            ++length;
+        } else if (start + length < location.size()) {
+            ++length; // the '&' after it
+        } else {
+            --start; // the '?' or '&' before it
+            ++length;
+        }
+        shown.remove(start, length);
+    }
+    return shown;
 }
 
 void Connection::openServer(const QString& uri)
 {
-    // A server that does not answer ends the wait, as an unreachable one does; an
-    // address with a connect_timeout of its own keeps it.
+    // A server that does not answer ends the wait, as an unreachable one does, and a
+    // connection whose peer is gone is found within a minute, even while no statement
+    // runs; an address that sets these keeps its own.
     const QByteArray timeout = QByteArray::number(ServerConnectTimeoutSeconds);
+    const QByteArray unacknowledged = QByteArray::number(ServerCall::answerSeconds() * 1000);
     const QByteArray address = uri.toUtf8();
-    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
-    const char* values[] = {timeout.constData(), address.constData(), nullptr};
+    const char* keywords[] = {
+        "connect_timeout",  "keepalives",       "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
+    const char* values[] = {timeout.constData(), "1",    "30", "10", "3", unacknowledged.constData(),
+                            address.constData(), nullptr};
     pg_conn* server = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(server) != CONNECTION_OK) {
-        const QString reason = QString::fromUtf8(PQerrorMessage(server)).trimmed();
+        const QString reason = withoutPasswords(QString::fromUtf8(PQerrorMessage(server)).trimmed(), uri);
         PQfinish(server);
         throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(shownLocation(uri), reason));
     }
@@ -137,12 +253,21 @@ void Connection::close()
 void Connection::execute(const QString& sql)
 {
     if (m_server) {
-        PGresult* result = PQexec(server(), sql.toUtf8().constData());
-        const ExecStatusType status = PQresultStatus(result);
-        const QString reason = ServerQuery::reasonOf(result);
-        PQclear(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            throw DatabaseError(reason);
+        pg_conn* connection = server();
+        // A change outside a transaction commits in a round trip of its own, as in ServerQuery.
+        const bool ownTransaction =
+            ServerCall::changesRows(sql) && PQtransactionStatus(connection) == PQTRANS_IDLE;
+        if (ownTransaction)
+            ServerCall::beginWriting(connection);
+        try {
+            ServerCall::run(connection, sql.toUtf8());
+        } catch (const DatabaseError&) {
+            if (ownTransaction)
+                ServerCall::rollBack(connection);
+            throw;
+        }
+        if (ownTransaction)
+            ServerCall::run(connection, "COMMIT");
         return;
     }
     char* message = nullptr;
@@ -155,7 +280,9 @@ void Connection::execute(const QString& sql)
 
 void Connection::beginWriting()
 {
-    execute(m_server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_server)
+        return ServerCall::beginWriting(server());
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 bool Connection::inTransaction() const
@@ -168,7 +295,7 @@ bool Connection::inTransaction() const
 qint64 Connection::lastInsertedRow() const
 {
     if (m_server) {
-        PGresult* result = PQexec(server(), "SELECT lastval()");
+        PGresult* result = ServerCall::exec(server(), "SELECT lastval()");
         const qint64 row = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1
                                ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong()
                                : 0;

@@ -27,7 +27,8 @@ public:
     // location is a postgresql:// URI; throws DatabaseError.
     void open(const QString& location, Access access = Access::ReadWrite);
     static bool isServerLocation(const QString& location);
-    // The location as it may be shown: a server's address without its password.
+    // The location as it may be shown: a server's address without any password, in
+    // "user:password@" or as a password= (or sslpassword=) anywhere in its query.
     static QString shownLocation(const QString& location);
     // Waiting time for a server to answer a connection, unless the address says otherwise.
     static constexpr int ServerConnectTimeoutSeconds = 10;
@@ -37,14 +38,20 @@ public:
     // The server connection, made anew first when the server dropped it: the
     // operation that found it dropped failed with the server's reason, the next
     // one works again.
+    // A server that cannot be reached again throws DatabaseError with its reason.
     pg_conn* server() const;
+    // The server dropped the connection, or did not answer in time: the failure was
+    // not the server refusing a statement.
+    bool lost() const;
     // The file open, as the store names it.
     QString path() const;
 
     // Runs statements that return no rows; throws DatabaseError with the store's text.
     void execute(const QString& sql);
     // Begins a transaction that writes: on a file it takes the write lock at once, so
-    // that it waits for another writer at the start instead of failing half-way.
+    // that it waits for another writer at the start instead of failing half-way; on a
+    // server every such writer takes one lock of the program's (ServerCall::beginWriting)
+    // and waits for the one before it, within the statement time limit.
     void beginWriting();
     // A transaction is open: begun and neither committed nor ended by a failure.
     bool inTransaction() const;

@@ -48,6 +48,10 @@ std::optional<Statement> preparedIfTaken(Connection& connection, const QString& 
             connection.execute(QStringLiteral("RELEASE SAVEPOINT trying_a_statement"));
         return statement;
     } catch (const DatabaseError&) {
+        // A server gone or not answering is no refusal: the other statement would
+        // wait for it once more.
+        if (connection.lost())
+            throw;
         if (guarded)
             connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT trying_a_statement"));
         return std::nullopt;

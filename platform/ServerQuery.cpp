@@ -1,6 +1,8 @@
 #include "platform/ServerQuery.h"
 
 #include "platform/DatabaseError.h"
+#include "platform/ServerCall.h"
+#include "platform/UserText.h"
 
 #include <atomic>
 #include <libpq-fe.h>
@@ -75,6 +77,17 @@ QString serverText(pg_conn* server)
 
 QString ServerQuery::reasonOf(const pg_result* result)
 {
+    // The server's "canceling statement due to statement timeout" says nothing of the effect.
+    if (qstrcmp(PQresultErrorField(result, PG_DIAG_SQLSTATE), "57014") == 0) {
+        const QString seconds = QString::number(ServerCall::statementSeconds());
+        return UserText::pick(
+            QStringLiteral(
+                "The server ended the statement at its time limit of %1 seconds; nothing was written.")
+                .arg(seconds),
+            QStringLiteral("سرور کار را در پایان زمان %1 ثانیه‌ای آن متوقف کرد؛ چیزی نوشته "
+                           "نشد.")
+                .arg(UserText::persianDigits(seconds)));
+    }
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     if (primary && *primary)
         return QString::fromUtf8(primary);
@@ -88,7 +101,8 @@ ServerQuery::ServerQuery(pg_conn* server, const QString& sql) : m_server(server)
     const QByteArray text = serverParameters(sql, m_parameterNames);
     m_values.resize(m_parameterNames.size());
     m_name = uniqueName();
-    PGresult* prepared = PQprepare(m_server, m_name.constData(), text.constData(), 0, nullptr);
+    m_changesRows = ServerCall::changesRows(sql);
+    PGresult* prepared = ServerCall::prepare(m_server, m_name, text);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
     const QString reason = ok ? QString() : reasonOf(prepared);
     PQclear(prepared);
@@ -104,7 +118,13 @@ ServerQuery::~ServerQuery()
 {
     PQclear(m_result);
     PQclear(m_description);
-    PQclear(PQexec(m_server, ("DEALLOCATE " + m_name).constData()));
+    if (PQstatus(m_server) != CONNECTION_OK)
+        return;
+    try {
+        PQclear(ServerCall::exec(m_server, "DEALLOCATE " + m_name));
+    } catch (const DatabaseError&) {
+        // The connection is closed, and the statement with it.
+    }
 }
 
 void ServerQuery::fail(const QString& reason) const
@@ -140,17 +160,45 @@ void ServerQuery::run()
         values.push_back(value ? value->constData() : nullptr);
         lengths.push_back(value ? int(value->size()) : 0);
     }
-    m_result = PQexecPrepared(m_server, m_name.constData(), int(values.size()), values.data(), lengths.data(),
-                              nullptr, 0);
+    // A change outside a transaction gets one of its own, committed in a round trip
+    // of its own: a connection lost before the commit leaves nothing written.
+    const bool ownTransaction = m_changesRows && PQtransactionStatus(m_server) == PQTRANS_IDLE;
+    if (ownTransaction)
+        ServerCall::beginWriting(m_server);
+    m_result = ServerCall::execPrepared(m_server, m_name, int(values.size()), values.data(), lengths.data());
     const ExecStatusType status = PQresultStatus(m_result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const QString reason = reasonOf(m_result);
         PQclear(m_result);
         m_result = nullptr;
+        if (ownTransaction)
+            ServerCall::rollBack(m_server);
         fail(reason.isEmpty() ? serverText(m_server) : reason);
     }
+    if (ownTransaction)
+        commit();
     m_changes = QByteArray(PQcmdTuples(m_result)).toInt();
     m_row = -1;
+}
+
+void ServerQuery::commit()
+{
+    PGresult* committed = nullptr;
+    try {
+        committed = ServerCall::exec(m_server, "COMMIT");
+    } catch (const DatabaseError&) {
+        PQclear(m_result);
+        m_result = nullptr;
+        throw;
+    }
+    const bool ok = PQresultStatus(committed) == PGRES_COMMAND_OK;
+    const QString reason = committed ? reasonOf(committed) : QString();
+    PQclear(committed);
+    if (!ok) {
+        PQclear(m_result);
+        m_result = nullptr;
+        fail(reason.isEmpty() ? serverText(m_server) : reason);
+    }
 }
 
 bool ServerQuery::step()
@@ -175,9 +223,13 @@ pg_result* ServerQuery::description() const
     if (m_result)
         return m_result;
     if (!m_description) {
-        m_description = PQdescribePrepared(m_server, m_name.constData());
-        if (PQresultStatus(m_description) != PGRES_COMMAND_OK)
-            fail(reasonOf(m_description));
+        m_description = ServerCall::describePrepared(m_server, m_name);
+        if (PQresultStatus(m_description) != PGRES_COMMAND_OK) {
+            const QString reason = reasonOf(m_description);
+            PQclear(m_description);
+            m_description = nullptr;
+            fail(reason.isEmpty() ? serverText(m_server) : reason);
+        }
     }
     return m_description;
 }
@@ -257,14 +309,14 @@ void ServerQuery::readOrigins() const
     const QByteArray tableList = '{' + tables.join(',') + '}';
     const QByteArray tableColumnList = '{' + tableColumns.join(',') + '}';
     const char* values[] = {columnList.constData(), tableList.constData(), tableColumnList.constData()};
-    PGresult* catalog =
-        PQexecParams(m_server,
-                     "SELECT n.col, c.relname, a.attname, upper(format_type(a.atttypid, a.atttypmod)), "
-                     "a.attidentity <> '' OR a.attgenerated <> '' "
-                     "FROM unnest($1::int[], $2::oid[], $3::int[]) AS n(col, tbl, num) "
-                     "JOIN pg_catalog.pg_class c ON c.oid = n.tbl "
-                     "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = n.num",
-                     3, nullptr, values, nullptr, nullptr, 0);
+    PGresult* catalog = ServerCall::execParams(
+        m_server,
+        "SELECT n.col, c.relname, a.attname, upper(format_type(a.atttypid, a.atttypmod)), "
+        "a.attidentity <> '' OR a.attgenerated <> '' "
+        "FROM unnest($1::int[], $2::oid[], $3::int[]) AS n(col, tbl, num) "
+        "JOIN pg_catalog.pg_class c ON c.oid = n.tbl "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = n.num",
+        3, values);
     if (PQresultStatus(catalog) == PGRES_TUPLES_OK) {
         for (int row = 0; row < PQntuples(catalog); ++row) {
             Origin& origin = m_origins[QByteArray(PQgetvalue(catalog, row, 0)).toInt()];

@@ -53,6 +53,7 @@ private:
         bool identity = false;
     };
     void run();
+    void commit();
     // The statement's columns are described before it runs, from the server's
     // own description of the prepared statement.
     pg_result* description() const;
@@ -69,4 +70,5 @@ private:
     mutable QHash<int, Origin> m_origins;
     int m_row = -1;
     int m_changes = 0;
+    bool m_changesRows = false;
 };
