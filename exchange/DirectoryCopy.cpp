@@ -27,26 +27,36 @@ int copyRows(const Connection& from, const QString& select, const Connection& to
 
 DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to)
 {
-    Statement stored(to, QStringLiteral("SELECT (SELECT count(*) FROM Grp) + (SELECT count(*) FROM Phone)"));
-    if (stored.step() && stored.integer(0) != 0)
-        throw DatabaseError(
-            QStringLiteral("%1 holds groups or contacts already.").arg(Connection::shownLocation(to.path())));
-
     QStringList columns = Schema::phoneColumns();
     columns.removeAll(QStringLiteral("Row"));
     QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
+    for (qsizetype i = 0; i <= columns.size(); ++i)
         marks << QStringLiteral("?");
+    // Every contact keeps its Row, the number users see and the identity its
+    // exported cards carry. A server makes Row from its row identity, which is
+    // given here in Row's place and then continues after the largest.
+    const QString insertContacts =
+        to.server() ? QStringLiteral("INSERT INTO Phone (_rowid_, %1) OVERRIDING SYSTEM VALUE VALUES (%2)")
+                    : QStringLiteral("INSERT INTO Phone (Row, %1) VALUES (%2)");
     Summary summary;
-    to.execute(QStringLiteral("BEGIN"));
+    // The write lock comes first, so that of two copies into one empty store the
+    // second finds the first's rows and is refused.
+    to.beginWriting();
     try {
+        Statement stored(to,
+                         QStringLiteral("SELECT (SELECT count(*) FROM Grp) + (SELECT count(*) FROM Phone)"));
+        if (stored.step() && stored.integer(0) != 0)
+            throw DatabaseError(QStringLiteral("%1 holds groups or contacts already.")
+                                    .arg(Connection::shownLocation(to.path())));
         summary.groups = copyRows(from, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"), to,
                                   QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"));
         summary.contacts = copyRows(
-            from, QStringLiteral("SELECT %1 FROM Phone ORDER BY Row").arg(columns.join(QStringLiteral(", "))),
-            to,
-            QStringLiteral("INSERT INTO Phone (%1) VALUES (%2)")
-                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            from,
+            QStringLiteral("SELECT Row, %1 FROM Phone ORDER BY Row").arg(columns.join(QStringLiteral(", "))),
+            to, insertContacts.arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        if (to.server() && summary.contacts > 0)
+            to.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('phone', '_rowid_'), (SELECT "
+                                      "max(_rowid_) FROM Phone))"));
         to.execute(QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
         if (to.inTransaction())

@@ -5,8 +5,8 @@
 class Connection;
 
 // Copies every group and contact of one open store into the empty tables of
-// another, file or server either way: the groups in their order, the contacts
-// in the order of their Row.
+// another, file or server either way: the groups in their order, every contact
+// under the Row it has.
 class DirectoryCopy
 {
 public:
@@ -16,7 +16,8 @@ public:
         int contacts = 0;
     };
 
-    // All or nothing, in one transaction of `to`; refuses a store that holds
-    // groups or contacts. Throws DatabaseError.
+    // All or nothing, in one writing transaction of `to`; refuses a store that
+    // holds groups or contacts, also when another writer filled it meanwhile.
+    // Throws DatabaseError.
     static Summary run(const Connection& from, Connection& to);
 };

@@ -8,6 +8,7 @@
 #include "platform/DataSource.h" // DBGrid.h needs it complete
 #include "platform/LabeledEdit.h"
 #include "platform/MessageBox.h"
+#include "platform/Statement.h"
 #include "platform/TableDataset.h"
 #include "platform/WindowKit.h"
 
@@ -173,15 +174,45 @@ void TFormGroup::nameKeyPress(const QKeyEvent* key)
         return;
     TableDataset* groups = DM->TableGroup;
     groups->Open();
-    groups->Append();
-    // A row the store refuses is given up, so that the next group starts on a
-    // fresh row; the error goes on to the default handler.
-    WindowKit::postPendingRow(*groups, [this, groups] {
-        groups->setFieldValues(QStringLiteral("code"), StrToInt(cod->text()));
-        groups->setFieldValues(QStringLiteral("name"), name->text());
-    });
-    cod->setText(IntToStr(qint64(StrToInt(cod->text())) + 1));
+    Connection& store = DM->ADOConnection;
+    // Another desk, an import or another program may have taken the shown code
+    // since the window read the table; then the group gets the largest stored
+    // code plus one. Both are read inside the write that uses the code, which
+    // holds every other writer off until it commits.
+    store.beginWriting();
+    qint64 code = 0;
+    try {
+        code = StrToInt(cod->text());
+        if (codeIsTaken(store, code))
+            code = largestStoredCode(store) + 1;
+        groups->Append();
+        // A row the store refuses is given up, so that the next group starts on a
+        // fresh row; the error goes on to the default handler.
+        WindowKit::postPendingRow(*groups, [this, groups, code] {
+            groups->setFieldValues(QStringLiteral("code"), code);
+            groups->setFieldValues(QStringLiteral("name"), name->text());
+        });
+        store.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (store.inTransaction())
+            store.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    cod->setText(IntToStr(code + 1));
     name->clear();
+}
+
+bool TFormGroup::codeIsTaken(const Connection& store, qint64 code)
+{
+    Statement taken(store, QStringLiteral("SELECT count(*) FROM Grp WHERE Code = ?"));
+    taken.bind(1, code);
+    return taken.step() && taken.integer(0) > 0;
+}
+
+qint64 TFormGroup::largestStoredCode(const Connection& store)
+{
+    Statement largest(store, QStringLiteral("SELECT max(Code) FROM Grp"));
+    return largest.step() ? largest.value(0).toLongLong() : 0;
 }
 
 void TFormGroup::BitBtn1Click()

@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 
 class BitBtn;
+class Connection;
 class DBGrid;
 class LabeledEdit;
 
@@ -30,6 +31,9 @@ protected:
 
 private:
     void nameKeyPress(const QKeyEvent* key);
+    // What the store holds now: a group under `code`; the largest code, 0 for none.
+    static bool codeIsTaken(const Connection& store, qint64 code);
+    static qint64 largestStoredCode(const Connection& store);
     void BitBtn1Click();
     void BitBtn2Click();
 };

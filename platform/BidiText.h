@@ -42,13 +42,17 @@ inline QString keepDigitGroupsInOrder(const QString& text)
 
 // The text as a left-to-right island inside any surrounding text: a telephone
 // number such as "0912 123 4567" keeps its typed order in a right-to-left line
-// instead of having its groups reordered. The marks (U+2066, U+2069 and the
-// marks of keepDigitGroupsInOrder) are invisible and are not stored.
+// instead of having its groups reordered. Direction marks that came stored inside
+// the text are left out of what is shown, since an override among them (U+202E)
+// would draw the number backwards; the stored text keeps them. The marks added
+// (U+2066, U+2069 and those of keepDigitGroupsInOrder) are invisible and are not
+// stored.
 inline QString leftToRight(const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    return QChar(0x2066) + keepDigitGroupsInOrder(text) + QChar(0x2069);
+    const QString plain = withoutDirectionMarks(text);
+    if (plain.isEmpty())
+        return plain;
+    return QChar(0x2066) + keepDigitGroupsInOrder(plain) + QChar(0x2069);
 }
 
 } // namespace BidiText

@@ -2,6 +2,7 @@
 
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
+#include "platform/FileStoreError.h"
 #include "platform/ServerQuery.h"
 
 #include <sqlite3.h>
@@ -76,7 +77,7 @@ void Statement::requireNoFurtherStatement(const char* tail) const
 
 void Statement::fail() const
 {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DatabaseError(FileStoreError::reason(m_db));
 }
 
 void Statement::bind(int index, const QVariant& value)

@@ -425,7 +425,7 @@ private slots:
             Connection file;
             file.open(source);
             file.execute(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (9, 'گروه خالي و ك')"));
-            file.execute(QStringLiteral("DELETE FROM Phone WHERE Row = 2"));
+            file.execute(QStringLiteral("DELETE FROM Phone WHERE Row BETWEEN 2 AND 5"));
         }
         Connection server;
         server.open(uri);
@@ -440,16 +440,66 @@ private slots:
         const char* groups = "SELECT Code, Name FROM Grp ORDER BY rowid";
         const char* contacts =
             "SELECT Code, Name, Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, "
-            "Ad2, Ad3 FROM Phone ORDER BY Row";
+            "Ad2, Ad3, Row FROM Phone ORDER BY Row";
         QCOMPARE(query(copied, groups), query(source, groups));
         QCOMPARE(query(copied, groups).size(), 5);
         QCOMPARE(query(copied, contacts), query(source, contacts));
-        QCOMPARE(query(copied, contacts).size(), 59);
+        QCOMPARE(query(copied, contacts).size(), 56);
+        QCOMPARE(query(copied, "SELECT min(Row) FROM Phone WHERE Row > 1"), Rows{{"6"}});
+
+        // Rows added afterwards continue after the largest copied one, on the server
+        // as in the copied file.
+        server.execute(QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (1, 'تازه')"));
+        Statement added(server, QStringLiteral("SELECT Row FROM Phone WHERE Name = 'تازه'"));
+        QVERIFY(added.step());
+        QCOMPARE(added.integer(0), 61);
+        {
+            Connection file;
+            file.open(copied);
+            file.execute(QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (1, 'تازه')"));
+        }
+        QCOMPARE(query(copied, "SELECT Row FROM Phone WHERE Name = 'تازه'"), Rows{{"61"}});
 
         // Never into a store that holds a directory already.
         const ToolRun again = runTool({"copy", source, uri});
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.errors.contains("holds groups or contacts already"), qPrintable(again.errors));
+    }
+
+    // Two copies started at once into one empty server: one fills it, the other
+    // finds it filled and is refused; nothing is doubled.
+    void twoCopiesAtOnceIntoOneServerFillItOnce()
+    {
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (uri.isEmpty())
+            QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+        QTemporaryDir from;
+        const QString source = CreateDatabase::create(from.path(), demo(12, 5000));
+        Connection server;
+        server.open(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+        CreateDatabase::createOnServer(uri, {});
+
+        QProcess copies[2];
+        for (QProcess& copy : copies)
+            copy.start(PHONEBOOK_TOOL, {"copy", source, uri});
+        QStringList refusals;
+        int succeeded = 0;
+        for (QProcess& copy : copies) {
+            QVERIFY(copy.waitForFinished(60000));
+            if (copy.exitCode() == 0)
+                ++succeeded;
+            else
+                refusals << QString::fromUtf8(copy.readAllStandardError());
+        }
+        QCOMPARE(succeeded, 1);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals[0].contains("holds groups or contacts already"), qPrintable(refusals[0]));
+        Statement counted(server,
+                          QStringLiteral("SELECT (SELECT count(*) FROM Grp), (SELECT count(*) FROM Phone)"));
+        QVERIFY(counted.step());
+        QCOMPARE(counted.integer(0), 12);
+        QCOMPARE(counted.integer(1), 5000);
     }
 
     // Check, backup, export and import take the server with --database URI (or

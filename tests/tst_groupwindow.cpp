@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -179,6 +180,57 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), window.name);
             QVERIFY(window.stillRunning());
         });
+    }
+
+    // Another program or desk added a group under the shown code after the window
+    // read the table: the new group gets the next code that is free in the store.
+    void aCodeTakenMeanwhileIsNotGivenTwice()
+    {
+        TestProgram program([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("خانواده"));
+            store.addGroup(2, QStringLiteral("دوستان"));
+        });
+        runGroupWindow([&](GroupWindow& window) {
+            QCOMPARE(window.cod->text(), QStringLiteral("3"));
+            program.store().addGroup(3, QStringLiteral("وارده"));
+            program.store().addGroup(4, QStringLiteral("همکاران"));
+            window.addGroup(QStringLiteral("تازه"));
+            QCOMPARE(program.store().rows(GroupsInFile),
+                     QStringList({"1|خانواده", "2|دوستان", "3|وارده", "4|همکاران", "5|تازه"}));
+            QCOMPARE(window.cod->text(), QStringLiteral("6"));
+            // A code shown above the stored ones is kept, as the window counts on.
+            program.store().exec(QStringLiteral("DELETE FROM Grp WHERE Code >= 3"));
+            window.addGroup(QStringLiteral("بعدی"));
+            QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده", "2|دوستان", "6|بعدی"}));
+            QCOMPARE(window.cod->text(), QStringLiteral("7"));
+        });
+    }
+
+    // Two desks, each in its own group window opened on the same table, add groups
+    // at the same time: every group gets a code of its own.
+    void twoDesksAddingGroupsAtOnceGetCodesOfTheirOwn()
+    {
+        TestProgram program([](TestDatabase& store) { store.addGroup(1, QStringLiteral("خانواده")); });
+        constexpr int EachDesk = 20;
+        QProcess otherDesk;
+        otherDesk.setWorkingDirectory(program.store().folder());
+        otherDesk.start(QStringLiteral(GROUP_DESK_CHILD),
+                        {QString::number(EachDesk), QStringLiteral("دیگری")});
+        QVERIFY(otherDesk.waitForReadyRead(60000));
+        QCOMPARE(otherDesk.readLine().trimmed(), QByteArray("ready"));
+        runGroupWindow([&](GroupWindow& window) {
+            QCOMPARE(window.cod->text(), QStringLiteral("2"));
+            otherDesk.write("go\n");
+            for (int i = 1; i <= EachDesk; ++i)
+                window.addGroup(QStringLiteral("اینجا%1").arg(i));
+        });
+        QVERIFY(otherDesk.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(otherDesk.readAllStandardOutput()), QString());
+        QCOMPARE(otherDesk.exitCode(), 0);
+        QCOMPARE(program.store().rows(QStringLiteral("SELECT count(*) FROM Grp")),
+                 QStringList{QString::number(1 + 2 * EachDesk)});
+        QCOMPARE(program.store().rows(QStringLiteral("SELECT count(DISTINCT Code) FROM Grp")),
+                 QStringList{QString::number(1 + 2 * EachDesk)});
     }
 
     void deleteRemovesTheGridsCurrentGroupOnlyOnYes()

@@ -204,6 +204,49 @@ private slots:
         });
     }
 
+    // Another program may store direction controls inside a number; an override
+    // among them must not draw the number backwards, and the store keeps them.
+    void storedDirectionControlsDoNotReorderANumber_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+
+        const QString number = QStringLiteral("09120000007");
+        QTest::newRow("right-to-left override") << (QChar(0x202E) + number) << number;
+        QTest::newRow("override closed mid-number")
+            << (QChar(0x202E) + QStringLiteral("0912") + QChar(0x202C) + QStringLiteral("0000007")) << number;
+        QTest::newRow("right-to-left embedding") << (QChar(0x202B) + number) << number;
+        QTest::newRow("unclosed right-to-left isolate") << (QChar(0x2067) + number) << number;
+        QTest::newRow("override in Arabic-Indic digits")
+            << (QChar(0x202E) + QStringLiteral("٠٢١-٨٨٧٧")) << QStringLiteral("٠٢١-٨٨٧٧");
+    }
+
+    void storedDirectionControlsDoNotReorderANumber()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+
+        m_program->store().exec(QStringLiteral("DELETE FROM Phone"));
+        m_program->store().addContact(1, nameOf(0),
+                                      {stored, stored, stored, stored, QString(), QString(), stored, stored});
+        searchAllContacts();
+        const DBGrid* grid = FormSearch->DBGrid1;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        for (const int column : {3, 4, 5}) {
+            const QModelIndex cell = grid->model()->index(0, column);
+            const QVariant cellFont = cell.data(Qt::FontRole);
+            const QString fault = typedOrderFault(cell.data(Qt::DisplayRole).toString(), shown,
+                                                  cellFont.isValid() ? cellFont.value<QFont>() : grid->font(),
+                                                  grid->layoutDirection());
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        for (const DBText* text : {FormSearch->DBText1, FormSearch->DBText4, FormSearch->DBText5}) {
+            const QString fault = typedOrderFault(text->text(), shown, text->font(), text->layoutDirection());
+            QVERIFY2(fault.isEmpty(), qPrintable(text->objectName() + QStringLiteral(": ") + fault));
+        }
+        QCOMPARE(storedNumbers(nameOf(0)), QStringList{QStringList(6, stored).join(QLatin1Char('|'))});
+    }
+
     // A contact chosen in the search window opens with its numbers in order in the edits.
     void entryWindowShowsStoredNumbersInTypedOrder()
     {

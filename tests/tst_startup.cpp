@@ -103,6 +103,9 @@ private slots:
         QTest::newRow("not a database") << "garbage"
                                         << "file is not a database"
                                         << "";
+        QTest::newRow("empty file") << "empty"
+                                    << "دفتر تلفنی ندارد: این پرونده هیچ جدولی ندارد"
+                                    << "";
         QTest::newRow("server unreachable") << "uri host=/nonexistent"
                                             << ""
                                             << "connection to server on socket \"/nonexistent/";
@@ -131,6 +134,9 @@ private slots:
             QFile file(m_store->path());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(QByteArray(8192, '#'));
+        } else if (damage == QLatin1String("empty")) {
+            QFile file(m_store->path());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         } else if (damage.startsWith(QLatin1String("uri "))) {
             // The server's address as an office might mistype it.
             QUrl uri(m_store->path());
