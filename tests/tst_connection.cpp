@@ -109,6 +109,21 @@ private slots:
                                                  << "postgresql://phonebook@/phonebook?host=/run/postgresql";
         QTest::newRow("server with password") << "postgresql://phonebook:s3cret@db.office:5432/phonebook"
                                               << "postgresql://phonebook@db.office:5432/phonebook";
+        QTest::newRow("password alone in the query")
+            << "postgresql://phonebook@db.office/phonebook?password=s3cret"
+            << "postgresql://phonebook@db.office/phonebook";
+        QTest::newRow("password amid the query")
+            << "postgres://phonebook@db.office/phonebook?sslmode=disable&password=s3cret&connect_timeout=5"
+            << "postgres://phonebook@db.office/phonebook?sslmode=disable&connect_timeout=5";
+        QTest::newRow("password last, its name percent-encoded")
+            << "postgresql://phonebook@db.office/phonebook?connect_timeout=5&pass%77ord=s3%63ret"
+            << "postgresql://phonebook@db.office/phonebook?connect_timeout=5";
+        QTest::newRow("password libpq cannot decode")
+            << "postgresql://phonebook@db.office/phonebook?password=s3cret%zz"
+            << "postgresql://phonebook@db.office/phonebook";
+        QTest::newRow("both forms, and the key's password")
+            << "postgresql://phonebook:s3cret@db.office/phonebook?sslpassword=s3cret2&password=s3cret3"
+            << "postgresql://phonebook@db.office/phonebook";
     }
 
     void shownLocationLeavesOutThePassword()
@@ -119,8 +134,10 @@ private slots:
         if (Connection::isServerLocation(location)) {
             const QString error =
                 openingError(location + (location.contains(u'?') ? "&" : "?") + "host=/nonexistent");
-            QVERIFY2(error.startsWith("Could not open 'postgresql://phonebook@"), qPrintable(error));
-            QVERIFY2(!error.contains("s3cret"), qPrintable(error));
+            QVERIFY2(error.startsWith("Could not open 'postgres"), qPrintable(error));
+            QVERIFY2(error.contains("phonebook@db.office") || error.contains("phonebook@/"),
+                     qPrintable(error));
+            QVERIFY2(!error.contains("s3cret") && !error.contains("s3%63ret"), qPrintable(error));
         }
     }
 

@@ -2,13 +2,18 @@
 #include "platform/DataSource.h"
 #include "platform/DatabaseError.h"
 #include "platform/QueryDataset.h"
+#include "platform/Statement.h"
 #include "platform/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
 
 // The dataset contract the windows rely on: modes, snapshots, the current
 // row, writes by row identity, the master link and the error texts.
@@ -713,6 +718,123 @@ private slots:
         m_store->rows(QStringLiteral("SELECT 1"));
         QCOMPARE(m_store->rows(QStringLiteral("SELECT Name FROM Grp")),
                  QStringList{QStringLiteral("همکاران")});
+    }
+
+    // Two writers that each look at the store before writing (a copy into empty
+    // tables, an import adding a missing group): the second waits for the first's
+    // commit and sees what it wrote, on a file as on a server.
+    void secondWriterWaitsForTheFirstAndSeesItsCommit()
+    {
+        Connection second;
+        second.open(m_store->path());
+        m_connection->beginWriting();
+        std::atomic<bool> began{false};
+        QString seen;
+        std::thread writer([&] {
+            try {
+                second.beginWriting();
+                began = true;
+                Statement count(second, QStringLiteral("SELECT count(*) FROM Grp"));
+                count.step();
+                seen = count.text(0);
+                second.execute(QStringLiteral("COMMIT"));
+            } catch (const DatabaseError& error) {
+                seen = error.text();
+            }
+        });
+        QTest::qWait(500);
+        const bool beganTooEarly = began;
+        m_connection->execute(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (1, 'دوستان')"));
+        m_connection->execute(QStringLiteral("COMMIT"));
+        writer.join();
+        QVERIFY(!beganTooEarly);
+        QCOMPARE(seen, QStringLiteral("1"));
+    }
+
+    // A writer kept waiting past the statement time limit is told so, and is left
+    // outside any transaction.
+    void writerWaitingPastTheTimeLimitIsToldSo()
+    {
+        if (!m_store->onServer())
+            QSKIP("a file waits for its busy timeout");
+        qputenv("PHONEBOOK_SERVER_TIMEOUT", "1");
+        const auto limit = qScopeGuard([] { qunsetenv("PHONEBOOK_SERVER_TIMEOUT"); });
+        Connection second;
+        second.open(m_store->path());
+        m_connection->beginWriting();
+        const QString error = errorOf([&] { second.beginWriting(); });
+        QCOMPARE(error,
+                 QStringLiteral("The server ended the statement at its time limit of 1 seconds; nothing "
+                                "was written."));
+        QVERIFY(!second.inTransaction());
+        m_connection->execute(QStringLiteral("ROLLBACK"));
+        second.beginWriting();
+        second.execute(QStringLiteral("ROLLBACK"));
+    }
+
+    // A change sent just before the server's processes stopped: the program stops
+    // waiting at its deadline and says nothing was written, and the server, once it
+    // runs again, does not write it after all; the next try writes it once.
+    void changeSentToAFrozenServerIsNotWrittenLater()
+    {
+        if (!m_store->onServer())
+            QSKIP("a file has no server to stop");
+        qputenv("PHONEBOOK_SERVER_TIMEOUT", "1");
+        const auto limit = qScopeGuard([] { qunsetenv("PHONEBOOK_SERVER_TIMEOUT"); });
+        Connection desk;
+        desk.open(m_store->path());
+        const QString sql = QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (7, 'دیر')");
+        Statement insert(desk, sql);
+        QVERIFY(freezeTestServer(true));
+        auto resume = qScopeGuard([] { freezeTestServer(false); });
+        QElapsedTimer waited;
+        waited.start();
+        const QString error = errorOf([&] { insert.step(); });
+        QVERIFY2(waited.elapsed() >= 6000 && waited.elapsed() < 9000,
+                 qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(error,
+                 QStringLiteral("The server did not answer within 6 seconds; nothing was written. The next "
+                                "operation connects again."));
+        QVERIFY(freezeTestServer(false));
+        resume.dismiss();
+        // Time for the server to read and run whatever reached it before it stopped.
+        QTest::qWait(2000);
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Name FROM Grp")), QStringList());
+        Statement(desk, sql).step();
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Name FROM Grp")), QStringList{QStringLiteral("دیر")});
+    }
+
+    // A role the schema is closed to is told which right it lacks, not that the
+    // tables are missing; with the right, the server's own refusal names the table.
+    void roleWithoutUsageIsToldTheRightItLacks()
+    {
+        if (!m_store->onServer())
+            QSKIP("a file has no roles");
+        const QString path = m_store->path();
+        Connection admin;
+        admin.open(QString(path).replace(QStringLiteral("//phonebook@"), QStringLiteral("//postgres@")));
+        admin.execute(QStringLiteral("DROP ROLE IF EXISTS phonebook_clerk"));
+        admin.execute(QStringLiteral("CREATE ROLE phonebook_clerk LOGIN"));
+        const auto dropRole = qScopeGuard([&] {
+            admin.execute(QStringLiteral("DROP OWNED BY phonebook_clerk"));
+            admin.execute(QStringLiteral("DROP ROLE phonebook_clerk"));
+        });
+        const QString clerkPath =
+            QString(path).replace(QStringLiteral("//phonebook@"), QStringLiteral("//phonebook_clerk@"));
+        Connection clerk;
+        const QString refused = errorOf([&] { clerk.open(clerkPath); });
+        QVERIFY2(refused.contains(
+                     QStringLiteral("the role \"phonebook_clerk\" lacks the right USAGE on the schema "
+                                    "\"phonebook\"")),
+                 qPrintable(refused));
+        QVERIFY(!clerk.isOpen());
+
+        admin.execute(QStringLiteral("GRANT USAGE ON SCHEMA phonebook TO phonebook_clerk"));
+        clerk.open(clerkPath);
+        QueryDataset groups(QStringLiteral("TableGroup"), clerk);
+        groups.SQL.Add(QStringLiteral("SELECT * FROM Grp"));
+        QCOMPARE(errorOf([&] { groups.Open(); }),
+                 QStringLiteral("TableGroup: permission denied for table grp"));
     }
 
     // A query that reads two tables inside a transaction leaves the transaction

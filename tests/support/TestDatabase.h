@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
+#include <csignal>
 #include <sqlite3.h>
 
 // A fresh dbphone.mdb in a temporary folder, with a raw connection of its own
@@ -150,4 +151,37 @@ inline bool restartTestServer()
                   QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART")));
     return restart.waitForFinished(60000) && restart.exitStatus() == QProcess::NormalExit &&
            restart.exitCode() == 0;
+}
+
+// Stops (SIGSTOP) or resumes (SIGCONT) every process of the throwaway server, as a
+// server whose machine hangs: connections stay open and nothing answers. Whether
+// every process was found and signalled.
+inline bool freezeTestServer(bool frozen)
+{
+    const QStringList restart =
+        QProcess::splitCommand(qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES_RESTART"));
+    if (restart.isEmpty())
+        return false;
+    QFile pidFile(restart.last() + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    if (postmaster <= 0)
+        return false;
+    QList<qint64> processes{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.toLongLong() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, the rest does not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            processes << entry.toLongLong();
+    }
+    for (const qint64 process : processes) {
+        if (::kill(pid_t(process), frozen ? SIGSTOP : SIGCONT) != 0)
+            return false;
+    }
+    return true;
 }
