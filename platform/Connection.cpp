@@ -161,6 +161,9 @@ QString Connection::shownLocation(const QString& location)
         }
         shown.remove(start, length);
     }
+    // A query of passwords alone leaves nothing after its '?'.
+    if (shown.endsWith(u'?'))
+        shown.chop(1);
     return shown;
 }
 
