@@ -2,13 +2,13 @@
 
 #include "data/Schema.h"
 #include "exchange/DirectoryCopy.h"
+#include "exchange/PartialFile.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <memory>
 #include <sqlite3.h>
 
@@ -66,19 +66,18 @@ void DatabaseBackup::run(const QString& database, const QString& target)
     Connection source;
     source.open(database);
     try {
+        const QString prefix = QStringLiteral(".backup-");
+        PartialFile::removeLeftovers(QFileInfo(target).absolutePath(), prefix);
         if (QFileInfo::exists(target))
             throw DatabaseError(QStringLiteral("a file of that name is there already"));
         // Written under a name of its own beside the target and renamed into place once
         // complete: a backup cut short leaves no file in the way of the next one.
-        QTemporaryFile partial(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".backup-XXXXXX")));
-        if (!partial.open())
-            throw DatabaseError(partial.errorString());
-        partial.close();
+        PartialFile partial(target, prefix);
         if (source.server()) {
-            copyServer(source, partial.fileName());
+            copyServer(source, partial.path());
         } else {
             sqlite3* raw = nullptr;
-            const int rc = sqlite3_open_v2(QFile::encodeName(partial.fileName()).constData(), &raw,
+            const int rc = sqlite3_open_v2(QFile::encodeName(partial.path()).constData(), &raw,
                                            SQLITE_OPEN_READWRITE, nullptr);
             const Handle copyHandle(raw, &sqlite3_close);
             if (rc != SQLITE_OK)
@@ -86,10 +85,7 @@ void DatabaseBackup::run(const QString& database, const QString& target)
                                         : QString::fromUtf8(sqlite3_errstr(rc)));
             copy(source.handle(), copyHandle.get());
         }
-        // Renaming never replaces a file that appeared meanwhile.
-        if (!QFile::rename(partial.fileName(), target))
-            throw DatabaseError(QStringLiteral("a file of that name is there already"));
-        partial.setAutoRemove(false);
+        partial.putInPlace();
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("Cannot back up %1 to %2: %3")
                                 .arg(QDir::toNativeSeparators(Connection::shownLocation(database)),

@@ -1,7 +1,7 @@
 #include "tools/CreateDatabase.h"
 
 #include "data/Schema.h"
-#include "exchange/NewFile.h"
+#include "exchange/PartialFile.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "tools/DemoData.h"
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -21,6 +22,11 @@ using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
     throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+[[noreturn]] void failWithStore(sqlite3* db, int rc)
+{
+    throw DatabaseError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 // Turns the empty file at `path` into a database with both tables.
 void buildDatabase(const QString& path)
 {
@@ -29,11 +35,11 @@ void buildDatabase(const QString& path)
         sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     const Handle db(raw, &sqlite3_close);
     if (opened != SQLITE_OK)
-        fail(path, raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(opened)));
+        failWithStore(raw, opened);
 
     for (const QString& statement : Schema::createStatements()) {
         if (sqlite3_exec(db.get(), statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(path, QString::fromUtf8(sqlite3_errmsg(db.get())));
+            failWithStore(db.get(), SQLITE_ERROR);
     }
 }
 
@@ -52,7 +58,8 @@ void fillWithDemoData(Connection& connection, const CreateDatabase::Options& opt
 
 } // namespace
 
-QString CreateDatabase::create(const QString& folder, const Options& options)
+QString CreateDatabase::create(const QString& folder, const Options& options,
+                               const std::function<void(const QString& file)>& fill)
 {
     const QDir directory(folder);
     const QString path = directory.absoluteFilePath(Schema::DatabaseFileName);
@@ -60,25 +67,32 @@ QString CreateDatabase::create(const QString& folder, const Options& options)
         fail(path, QStringLiteral("%1 is not an existing folder.")
                        .arg(QDir::toNativeSeparators(directory.absolutePath())));
 
-    // Claims the name atomically: if anyone else made the file first, this
-    // fails and the other file stays as it is.
-    NewFile::claim(path);
-    try {
-        buildDatabase(path);
+    const QString prefix = QStringLiteral(".dbphone-");
+    PartialFile::removeLeftovers(directory.absolutePath(), prefix);
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        fail(path, QStringLiteral("the file already exists and was left unchanged."));
+    // The program's own steps are told as a failure to create; the filling step
+    // tells its own.
+    const auto ownStep = [&path](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const DatabaseError& error) {
+            fail(path, error.text());
+        }
+    };
+    std::optional<PartialFile> partial;
+    ownStep([&] {
+        partial.emplace(path, prefix);
+        buildDatabase(partial->path());
         if (options.demo) {
             Connection connection;
-            connection.open(path);
-            try {
-                fillWithDemoData(connection, options);
-            } catch (const DatabaseError& error) {
-                fail(path, error.text());
-            }
+            connection.open(partial->path());
+            fillWithDemoData(connection, options);
         }
-    } catch (const DatabaseError&) {
-        // The handle is closed by now; the half-made file is ours alone.
-        QFile::remove(path);
-        throw;
-    }
+    });
+    if (fill)
+        fill(partial->path());
+    ownStep([&] { partial->putInPlace(); });
     return path;
 }
 

@@ -9,7 +9,6 @@
 #include "tools/TableSource.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -82,18 +81,14 @@ MdbImport::Summary MdbImport::run(const TableSource& jet, const QString& folder)
                          return a.value(rowPosition).toLongLong() < b.value(rowPosition).toLongLong();
                      });
 
-    Summary summary{CreateDatabase::create(folder, {}), int(groups.rows.size()), int(contacts.rows.size())};
-    try {
+    Summary summary{QString(), int(groups.rows.size()), int(contacts.rows.size())};
+    summary.database = CreateDatabase::create(folder, {}, [&](const QString& file) {
         Connection connection;
-        connection.open(summary.database);
+        connection.open(file);
         connection.beginWriting();
         insertAll(connection.handle(), QStringLiteral("Grp"), Schema::groupColumns(), groups);
         insertAll(connection.handle(), QStringLiteral("Phone"), phoneColumns, contacts);
         connection.execute(QStringLiteral("COMMIT"));
-    } catch (const DatabaseError&) {
-        // The connection is closed by now and the new file is ours alone.
-        QFile::remove(summary.database);
-        throw;
-    }
+    });
     return summary;
 }

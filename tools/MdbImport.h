@@ -17,8 +17,8 @@ public:
         int contacts = 0;
     };
 
-    // Creates <folder>/dbphone.mdb, never over an existing file. Throws
-    // DatabaseError; the new file is removed again when the import fails.
+    // Creates <folder>/dbphone.mdb, never over an existing file, and gives it its
+    // name only once every row is in. Throws DatabaseError.
     static Summary run(const QString& source, const QString& folder);
     // The same from tables already open.
     static Summary run(const TableSource& source, const QString& folder);

@@ -5,8 +5,6 @@
 #include "platform/DatabaseError.h"
 #include "tools/CreateDatabase.h"
 
-#include <QFile>
-
 StoreCopy::Summary StoreCopy::run(const QString& source, const QString& destination)
 {
     Connection from;
@@ -17,15 +15,11 @@ StoreCopy::Summary StoreCopy::run(const QString& source, const QString& destinat
         const DirectoryCopy::Summary copied = DirectoryCopy::run(from, to);
         return {Connection::shownLocation(to.path()), copied.groups, copied.contacts};
     }
-    const QString file = CreateDatabase::create(destination, {});
-    try {
+    DirectoryCopy::Summary copied;
+    const QString file = CreateDatabase::create(destination, {}, [&](const QString& partial) {
         Connection to;
-        to.open(file);
-        const DirectoryCopy::Summary copied = DirectoryCopy::run(from, to);
-        return {Connection::shownLocation(to.path()), copied.groups, copied.contacts};
-    } catch (const DatabaseError&) {
-        // The new file is ours alone, and closed by now.
-        QFile::remove(file);
-        throw;
-    }
+        to.open(partial);
+        copied = DirectoryCopy::run(from, to);
+    });
+    return {Connection::shownLocation(file), copied.groups, copied.contacts};
 }
