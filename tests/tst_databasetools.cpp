@@ -1,4 +1,5 @@
 #include "exchange/DatabaseBackup.h"
+#include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/DatabaseCheck.h"
@@ -21,6 +22,7 @@ private slots:
     void checkRollsBackAnUnfinishedWrite();
     void commandExitStatus_data();
     void commandExitStatus();
+    void checkOnAServer();
 };
 
 void DatabaseToolsTest::checkFindsProblems_data()
@@ -55,6 +57,14 @@ void DatabaseToolsTest::checkFindsProblems_data()
                                        "Row TEXT)")
                                 << false
                                 << QStringLiteral("Phone.Row is not the table's INTEGER PRIMARY KEY.");
+    // The windows show one group of a code; the other's contacts seem to be in it.
+    QTest::newRow("two groups under one code")
+        << QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (2, 'c'), (1, 'd')") << false
+        << QStringLiteral("Groups: code 1 is held by 2 groups: «b», «d».\n"
+                          "Groups: code 2 is held by 2 groups: «a», «c».");
+    QTest::newRow("nothing in it") << QStringLiteral("DELETE FROM Phone; DELETE FROM Grp") << true
+                                   << QStringLiteral(
+                                          "Contents: the directory holds no contact and no group.");
 }
 
 void DatabaseToolsTest::checkFindsProblems()
@@ -209,6 +219,42 @@ void DatabaseToolsTest::commandExitStatus()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QVERIFY(!QFile::exists(db.folder() + QStringLiteral("/new/dbphone.mdb"))); // no half-made database
+}
+
+// The same findings on a server, through the command: an empty directory, then
+// two groups under one code.
+void DatabaseToolsTest::checkOnAServer()
+{
+    const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+    if (uri.isEmpty())
+        QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+    const auto run = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral(PHONEBOOK_TOOL), arguments);
+        tool.waitForFinished(60000);
+        return std::pair{tool.exitCode(),
+                         QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError())};
+    };
+    Connection server;
+    server.open(uri);
+    server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+    const auto [createStatus, created] = run({QStringLiteral("create"), QStringLiteral("--database"), uri});
+    QVERIFY2(createStatus == 0, qPrintable(created));
+
+    const auto [emptyStatus, empty] = run({QStringLiteral("check"), uri});
+    QVERIFY2(emptyStatus == 0, qPrintable(empty));
+    QVERIFY2(empty.contains(QStringLiteral("Contents: the directory holds no contact and no group.")),
+             qPrintable(empty));
+
+    server.execute(
+        QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (4, 'دوستان'), (4, 'همکاران'), (5, 'x')"));
+    const auto [sharedStatus, shared] = run({QStringLiteral("check"), uri});
+    QCOMPARE(sharedStatus, 1);
+    QVERIFY2(shared.contains(QStringLiteral("Groups: code 4 is held by 2 groups: «دوستان», «همکاران».")),
+             qPrintable(shared));
+    QVERIFY2(!shared.contains(QStringLiteral("code 5")) && !shared.contains(QStringLiteral("Contents:")),
+             qPrintable(shared));
+    server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
 }
 
 QTEST_GUILESS_MAIN(DatabaseToolsTest)

@@ -142,6 +142,32 @@ void checkValues(sqlite3* db, DatabaseCheck::Report& report)
         report.lines << QStringLiteral("Values: %1").arg(problem);
 }
 
+// What the rows hold beyond their values, on a file or a server: a group code
+// held by two or more groups (the windows show only one of them), and a
+// directory with no contact and no group at all.
+template <typename Store> void checkContents(const Store& store, DatabaseCheck::Report& report)
+{
+    Statement shared(store, QStringLiteral("SELECT Code, Name FROM Grp WHERE Code IN (SELECT Code FROM Grp "
+                                           "GROUP BY Code HAVING count(*) > 1) ORDER BY Code, _rowid_"));
+    QList<std::pair<QString, QStringList>> codes;
+    while (shared.step()) {
+        if (codes.isEmpty() || codes.last().first != shared.text(0))
+            codes.append({shared.text(0), {}});
+        codes.last().second << QStringLiteral("«%1»").arg(shared.text(1));
+    }
+    for (const auto& [code, names] : std::as_const(codes)) {
+        report.healthy = false;
+        report.lines << QStringLiteral("Groups: code %1 is held by %2 groups: %3.")
+                            .arg(code)
+                            .arg(names.size())
+                            .arg(names.join(QStringLiteral(", ")));
+    }
+    Statement stored(store,
+                     QStringLiteral("SELECT (SELECT count(*) FROM Grp) + (SELECT count(*) FROM Phone)"));
+    if (stored.step() && stored.integer(0) == 0)
+        report.lines << QStringLiteral("Contents: the directory holds no contact and no group.");
+}
+
 // A table on a server: its columns in the program's order, whatever their letter
 // case, and the row identity last, which the program never shows.
 bool checkServerTable(const Connection& server, const QString& table, const QStringList& expected,
@@ -200,6 +226,7 @@ void checkServer(const Connection& server, DatabaseCheck::Report& report)
         checkServerTable(server, QStringLiteral("Grp"), Schema::groupColumns(), report);
     if (!phoneAsExpected || !groupsAsExpected)
         return;
+    checkContents(server, report);
     QStringList problems;
     Statement columns(server, QStringLiteral("SELECT Row, Phone.Code, Grp.Code FROM Phone, Grp LIMIT 0"));
     if (!columns.isRowIdentity(0))
@@ -250,8 +277,10 @@ void checkFile(const QString& database, DatabaseCheck::Report& report)
     const bool phoneAsExpected =
         checkTable(db.get(), QStringLiteral("Phone"), Schema::phoneColumns(), report);
     const bool groupsAsExpected = checkTable(db.get(), QStringLiteral("Grp"), Schema::groupColumns(), report);
-    if (phoneAsExpected && groupsAsExpected)
+    if (phoneAsExpected && groupsAsExpected) {
         checkValues(db.get(), report);
+        checkContents(db.get(), report);
+    }
 }
 
 } // namespace
