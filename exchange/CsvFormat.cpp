@@ -172,12 +172,33 @@ int utf8SequenceAt(const QByteArray& bytes, qsizetype i)
     return code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0 : length;
 }
 
-// What the bytes are as UTF-8: how many characters take several bytes, and the
-// first byte on each line that is no UTF-8 or no text at all.
+// Whether a byte that continues a UTF-8 sequence could, read as windows-1256, follow
+// a letter in Persian text: a letter (پ چ ژ گ ک among them), a joiner, a blank or
+// the punctuation that ends a word.
+bool followsALetterIn1256(uchar byte)
+{
+    static const QList<bool> fitting = [] {
+        QByteArray continuing;
+        for (int value = 0x80; value <= 0xBF; ++value)
+            continuing += char(value);
+        const QString read = QStringDecoder("windows-1256")(continuing);
+        const QString punctuation = QStringLiteral("\u200C\u200D\u060C\u061B\u061F\u00BB\u2026\u201D\u2019");
+        QList<bool> fits;
+        for (const QChar c : read)
+            fits << (c.isLetter() || c.isMark() || c.isSpace() || punctuation.contains(c));
+        return fits;
+    }();
+    return fitting.value(byte - 0x80);
+}
+
+// What the bytes are as UTF-8: how many characters take several bytes, how many
+// of those windows-1256 could not give, and the first byte on each line that is
+// no UTF-8 or no text at all.
 struct Utf8Scan
 {
     qsizetype multiByte = 0;
     qsizetype invalid = 0;
+    qsizetype onlyUtf8 = 0;
     QList<ByteFault> invalidBytes;
     QList<ByteFault> controlBytes;
 
@@ -196,6 +217,12 @@ struct Utf8Scan
             }
             multiByte += length > 1 ? 1 : 0;
             const qsizetype end = i + std::max(length, 1);
+            for (int k = 1; k < length; ++k) {
+                if (!followsALetterIn1256(uchar(bytes[i + k]))) {
+                    ++onlyUtf8;
+                    break;
+                }
+            }
             for (; i < end; ++i)
                 lines.step(uchar(bytes[i]),
                            i + 1 < bytes.size() ? std::optional<uint>(uchar(bytes[i + 1])) : std::nullopt);
@@ -289,8 +316,10 @@ std::optional<QString> decoded(const QByteArray& bytes, ParsedContacts& result)
     const bool marked = bytes.startsWith(ByteOrderMark);
     const QByteArray content = marked ? bytes.mid(ByteOrderMark.size()) : bytes;
     const Utf8Scan scan(content);
-    // A stray byte in text that is otherwise UTF-8 is a fault, not a sign of windows-1256.
-    const bool utf8 = marked || scan.invalid == 0 || scan.multiByte > scan.invalid;
+    // A stray byte in text that is otherwise UTF-8 is a fault, not a sign of windows-1256;
+    // so are any number of them beside a character that windows-1256 text would not hold
+    // but damaged UTF-8 does.
+    const bool utf8 = marked || scan.invalid == 0 || scan.multiByte > scan.invalid || scan.onlyUtf8 > 0;
     result.encoding = utf8 ? (marked ? QStringLiteral("UTF-8 with BOM") : QStringLiteral("UTF-8"))
                            : QStringLiteral("windows-1256");
     if (utf8)
