@@ -130,6 +130,8 @@ private slots:
     void ownExportReadsBackExactly();
     void faultyFiles_data();
     void faultyFiles();
+    void encodingGuess_data();
+    void encodingGuess();
 };
 
 void CsvFormatTest::otherProgramsFiles_data()
@@ -503,6 +505,62 @@ void CsvFormatTest::faultyFiles()
     QCOMPARE(parsed.problems.size(), problems.size());
     for (qsizetype i = 0; i < problems.size(); ++i)
         QVERIFY2(parsed.problems[i].startsWith(problems[i]), qPrintable(parsed.problems[i]));
+}
+
+void CsvFormatTest::encodingGuess_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("name");    // the first contact's, when the file is read
+    QTest::addColumn<QString>("problem"); // the first problem's beginning, when it is not
+
+    const QByteArray header = "Name,Mobile Phone\r\n";
+    // UTF-8 whose line 3 lost bytes: its stray lead bytes outnumber the characters left whole.
+    QTest::newRow("damaged UTF-8, more bad bytes than good characters")
+        << header + QStringLiteral("علی,0912\r\n").toUtf8() +
+               "\xD8\xD9\xDA\xDB\xD8\xD9\xD8\xD9\xDB\xDA,0913\r\n"
+        << QStringLiteral("UTF-8") << QString() << QStringLiteral("line 3: a byte that is not UTF-8");
+    // Two exports joined: UTF-8 lines, then windows-1256 ones.
+    QTest::newRow("UTF-8 then windows-1256")
+        << header + QStringLiteral("سارا,0912\r\n").toUtf8() +
+               encoded(QStringLiteral("محمد رضایی,0913\r\nپرویز کیانی,0914\r\n"), "windows-1256")
+        << QStringLiteral("UTF-8") << QString() << QStringLiteral("line 3: a byte that is not UTF-8");
+    QTest::newRow("damaged UTF-8 after a byte-order mark")
+        << "\xEF\xBB\xBF" + header + "\xD8\xD8\xD8,0913\r\n"
+        << QStringLiteral("UTF-8 with BOM") << QString()
+        << QStringLiteral("line 2: a byte that is not UTF-8");
+    // Persian in windows-1256 holds byte pairs that are valid UTF-8 by chance: عک, a letter
+    // and a joiner, a letter and a closing guillemet. They are no sign of UTF-8.
+    const QString persian = QStringLiteral("عکاسی «رنگ‌ها»، سپهر؟");
+    QTest::newRow("windows-1256 with pairs that are UTF-8 by chance")
+        << encoded(QStringLiteral("Name,Mobile Phone\r\n%1,0912\r\n").arg(persian), "windows-1256")
+        << QStringLiteral("windows-1256") << persian << QString();
+    QTest::newRow("plain windows-1256")
+        << encoded(QStringLiteral("Name\r\nژاله گلپایگانی\r\n"), "windows-1256")
+        << QStringLiteral("windows-1256") << QStringLiteral("ژاله گلپایگانی") << QString();
+    // One stray byte among many good characters stays a fault of UTF-8, as before.
+    QTest::newRow("UTF-8 with one stray byte")
+        << header + QStringLiteral("عباس کیارستمی,0912\r\n").toUtf8() + "x\xFFy,0913\r\n"
+        << QStringLiteral("UTF-8") << QString() << QStringLiteral("line 3: a byte that is not UTF-8");
+}
+
+// A file is read in the encoding its bytes show, and a file some of whose bytes
+// contradict that encoding is refused with the line of the first such byte.
+void CsvFormatTest::encodingGuess()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, name);
+    QFETCH(QString, problem);
+    QVERIFY(!bytes.isEmpty());
+    const ParsedContacts parsed = CsvFormat::read(bytes);
+    QCOMPARE(parsed.encoding, encoding);
+    if (problem.isEmpty()) {
+        QCOMPARE(parsed.problems, QStringList());
+        QCOMPARE(parsed.records.value(0).text(QStringLiteral("Name")), name);
+    } else {
+        QVERIFY2(parsed.problems.value(0).startsWith(problem), qPrintable(parsed.problems.join(u'\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(CsvFormatTest)
