@@ -275,9 +275,8 @@ void Connection::execute(const QString& sql)
     }
     char* message = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
-        throw DatabaseError(text);
+        throw DatabaseError(FileStoreError::reason(m_db));
     }
 }
 

@@ -39,6 +39,40 @@ private:
     int m_port = 0;
 };
 
+// A file or folder that not even the superuser, who ignores permissions, may
+// change while this lives: its immutable attribute set, where the file system has one.
+struct Immutable
+{
+    explicit Immutable(const QString& path) : path(path)
+    {
+        set = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    }
+    ~Immutable()
+    {
+        if (set)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    }
+    QString path;
+    bool set = false;
+};
+
+// The error text of adding a group through a dataset on the file at path.
+QString addingGroupError(const QString& path)
+{
+    try {
+        Connection connection;
+        connection.open(path);
+        TableDataset groups(QStringLiteral("TableGroup"), connection, QStringLiteral("Grp"));
+        groups.Open();
+        groups.Append();
+        groups.setFieldValues(QStringLiteral("code"), 2);
+        groups.Post();
+    } catch (const DatabaseError& error) {
+        return error.text();
+    }
+    return QString();
+}
+
 QString openingError(const QString& location)
 {
     Connection connection;
@@ -206,20 +240,7 @@ private slots:
         TestDatabase store;
         store.addGroup(1, QStringLiteral("الف"));
         QFile::setPermissions(store.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        // The superuser ignores permissions; an immutable file stops it too.
-        struct Immutable
-        {
-            QString path;
-            bool set = false;
-            ~Immutable()
-            {
-                if (set)
-                    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-            }
-        } immutable{store.path()};
-        if (QFileInfo(store.path()).isWritable())
-            immutable.set =
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), store.path()}) == 0;
+        Immutable immutable(store.path());
         if (QFileInfo(store.path()).isWritable() && !immutable.set)
             QSKIP("no way to make the file read-only for this user");
         Connection connection;
@@ -233,6 +254,51 @@ private slots:
         groups.Cancel();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, groups.Delete());
         QCOMPARE(store.rows(QStringLiteral("SELECT Code FROM Grp")), QStringList({"1"}));
+    }
+
+    // A folder the program may not write in, and the journal of an interrupted
+    // write that cannot be undone there: the reason says so and what to do, and
+    // nothing is written.
+    void unwritableFolderGivesItsReason_data()
+    {
+        QTest::addColumn<bool>("journalLeft");
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("no journal can be made") << false << "the folder";
+        QTest::newRow("journal of an interrupted write")
+            << true << "A write that was interrupted left its journal";
+    }
+
+    void unwritableFolderGivesItsReason()
+    {
+        QFETCH(bool, journalLeft);
+        QFETCH(QString, reasonPart);
+        TestDatabase store;
+        store.addGroup(1, QStringLiteral("الف"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("dbphone.mdb"));
+        if (journalLeft) {
+            // A writer stopped mid-transaction: its file and journal as it left them.
+            sqlite3* writer = nullptr;
+            QCOMPARE(sqlite3_open(store.path().toUtf8().constData(), &writer), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(writer,
+                                  "PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL "
+                                  "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO Grp SELECT i, "
+                                  "printf('%.500c', 'x') FROM n",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            QVERIFY(
+                QFile::copy(store.path() + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(store.path(), path));
+            sqlite3_close(writer);
+        } else {
+            QVERIFY(QFile::copy(store.path(), path));
+        }
+        Immutable immutable(folder.path());
+        if (!immutable.set)
+            QSKIP("no way to make a folder read-only for this user");
+        const QString error = addingGroupError(path);
+        QVERIFY2(error.contains(reasonPart), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("dbphone.mdb")), qPrintable(error));
     }
 
     // Another program holding the write lock for a moment delays a post; it
