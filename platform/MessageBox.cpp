@@ -49,6 +49,35 @@ void placeLeadingFullStop(QMessageBox* box, const QString& text)
     }
 }
 
+// A box sizes itself to its text: a text of megabytes would freeze the program
+// while it is laid out and would not fit any screen. Over-long lines and texts
+// are cut, with an ellipsis where they were.
+QString fittingText(const QString& text)
+{
+    constexpr qsizetype MaxLineCharacters = 300;
+    constexpr qsizetype MaxLines = 40;
+    const QChar ellipsis(0x2026);
+    QStringList lines;
+    qsizetype start = 0;
+    while (start <= text.size() && lines.size() < MaxLines) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        if (end - start > MaxLineCharacters) {
+            qsizetype cut = start + MaxLineCharacters;
+            if (text[cut].isLowSurrogate())
+                --cut;
+            lines << text.mid(start, cut - start) + ellipsis;
+        } else {
+            lines << text.mid(start, end - start);
+        }
+        start = end + 1;
+    }
+    if (start <= text.size())
+        lines << ellipsis;
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 QString MessageBox::programName()
@@ -96,10 +125,11 @@ int MessageBox::shownCount()
     return s_shownCount;
 }
 
-QMessageBox::StandardButton MessageBox::ask(QMessageBox::Icon icon, const QString& text, const QString& title,
-                                            QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton MessageBox::ask(QMessageBox::Icon icon, const QString& fullText,
+                                            const QString& title, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton escapeButton)
 {
+    const QString text = fittingText(fullText);
     s_lastText = text;
     s_lastIcon = icon;
     ++s_shownCount;

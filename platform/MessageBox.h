@@ -7,7 +7,8 @@
 
 // Every question and message of the program goes through here, so the boxes look
 // alike (right to left, the program's Persian name as title, button captions with
-// their letters joined) and tests can answer them in advance instead of showing them.
+// their letters joined, an over-long text cut to fit a screen) and tests can answer
+// them in advance instead of showing them.
 class MessageBox
 {
 public:
@@ -38,8 +39,8 @@ public:
     static int shownCount();
 
 private:
-    static QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text, const QString& title,
-                                           QMessageBox::StandardButtons buttons,
+    static QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& fullText,
+                                           const QString& title, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton escapeButton);
 
     static inline std::optional<QMessageBox::StandardButton> s_nextAnswer;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStyle>
@@ -77,6 +78,8 @@ private slots:
     void buttonCaptionsAreJoined();
     void fullStopEndsTheSentenceOnTheLeft_data();
     void fullStopEndsTheSentenceOnTheLeft();
+    void overLongTextsAreCut_data();
+    void overLongTextsAreCut();
 };
 
 void TestMessageBox::nextAnswerAnswersWithoutShowing_data()
@@ -375,6 +378,50 @@ void TestMessageBox::fullStopEndsTheSentenceOnTheLeft()
                                                                .arg(spans[0].right)
                                                                .arg(lettersLeft)));
     }
+}
+
+void TestMessageBox::overLongTextsAreCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shownStart");
+    QTest::addColumn<int>("lines");
+    const QString line = QStringLiteral("line 1: ") + QString(5000000, QChar(0x0628));
+    QTest::newRow("one line of megabytes") << line << line.left(300) + QChar(0x2026) << 1;
+    QStringList many;
+    for (int i = 1; i <= 100000; ++i)
+        many << QStringLiteral("line %1: a byte that is not UTF-8").arg(i);
+    QTest::newRow("a hundred thousand lines")
+        << many.join(u'\n') << QStringLiteral("line 1: a byte that is not UTF-8\nline 2:") << 41;
+    // A surrogate pair across the cut is left out whole.
+    const QString emoji =
+        QString(299, QLatin1Char('a')) + QStringLiteral("😀") + QString(10, QLatin1Char('b'));
+    QTest::newRow("a character of two units at the cut")
+        << emoji << QString(299, QLatin1Char('a')) + QChar(0x2026) << 1;
+    const QString fitting = QString(300, QLatin1Char('c')) + QStringLiteral("\n\n") + persianText;
+    QTest::newRow("fitting text, empty line kept") << fitting << fitting << 3;
+}
+
+// A box sizes itself to its text: an error that quotes a file of megabytes comes
+// up at once with a text that fits a screen.
+void TestMessageBox::overLongTextsAreCut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shownStart);
+    QFETCH(int, lines);
+    QString shown;
+    QObject context;
+    whenBoxIsUp(&context, [&](QMessageBox* box) {
+        shown = box->text();
+        box->close();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    MessageBox::error(text);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(shown.startsWith(shownStart), qPrintable(shown.left(400)));
+    QCOMPARE(shown.count(u'\n') + 1, lines);
+    QVERIFY(shown.size() <= 41 * 301);
+    QCOMPARE(MessageBox::lastText(), shown);
 }
 
 PROGRAM_TEST_MAIN(TestMessageBox)
