@@ -1,6 +1,7 @@
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
 #include "platform/TableDataset.h"
+#include "tests/support/ImmutablePath.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -37,23 +38,6 @@ public:
 private:
     int m_socket = -1;
     int m_port = 0;
-};
-
-// A file or folder that not even the superuser, who ignores permissions, may
-// change while this lives: its immutable attribute set, where the file system has one.
-struct Immutable
-{
-    explicit Immutable(const QString& path) : path(path)
-    {
-        set = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-    }
-    ~Immutable()
-    {
-        if (set)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-    }
-    QString path;
-    bool set = false;
 };
 
 // The error text of adding a group through a dataset on the file at path.
@@ -240,7 +224,7 @@ private slots:
         TestDatabase store;
         store.addGroup(1, QStringLiteral("الف"));
         QFile::setPermissions(store.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        Immutable immutable(store.path());
+        ImmutablePath immutable(store.path());
         if (QFileInfo(store.path()).isWritable() && !immutable.set)
             QSKIP("no way to make the file read-only for this user");
         Connection connection;
@@ -293,7 +277,7 @@ private slots:
         } else {
             QVERIFY(QFile::copy(store.path(), path));
         }
-        Immutable immutable(folder.path());
+        ImmutablePath immutable(folder.path());
         if (!immutable.set)
             QSKIP("no way to make a folder read-only for this user");
         const QString error = addingGroupError(path);

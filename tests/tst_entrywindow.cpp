@@ -4,6 +4,7 @@
 #include "platform/QueryDataset.h"
 #include "platform/TableDataset.h"
 #include "tests/support/EntryWindowDriver.h"
+#include "tests/support/ImmutablePath.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 
@@ -393,6 +394,36 @@ private slots:
             press(Qt::Key_Escape);
         });
         QCOMPARE(storedContacts(program), before);
+    }
+
+    // A folder the program may not write in: adding says why in Persian, keeps
+    // what was typed, and the same add goes through once the folder is writable.
+    void addInAnUnwritableFolderSaysWhyAndKeepsTheContact()
+    {
+        TestProgram program;
+        if (program.store().onServer())
+            QSKIP("a file's folder");
+        openForNewContact();
+        QTRY_COMPARE(focused(), FSabt->code);
+        const QStringList typed = contactWith(QStringLiteral("1"), QStringLiteral("نوشتنی"));
+        fillEdits(typed);
+        ImmutablePath folder(program.store().folder());
+        if (!folder.set)
+            QSKIP("no way to make a folder read-only for this user");
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
+        QCOMPARE(m_boxes->texts.size(), 1);
+        QVERIFY2(
+            m_boxes->texts[0].contains(QStringLiteral("احتمالاً فقط‌خواندنی است")),
+            qPrintable(m_boxes->texts[0]));
+        QCOMPARE(editTexts(), typed);
+
+        folder.release();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
+        QCOMPARE(m_boxes->texts.last(), SavedMessage);
+        QCOMPARE(storedContacts(program), QStringList{typed.join('|')});
+        press(Qt::Key_Escape);
     }
 
     void editOverwritesTheLocatedContact()
