@@ -502,6 +502,44 @@ private slots:
         QCOMPARE(counted.integer(1), 5000);
     }
 
+    // Two imports started at once that name the same new group make it once, on a
+    // file and on a server; each adds its contacts.
+    void twoImportsAtOnceMakeTheirNewGroupOnce()
+    {
+        QTemporaryDir folder;
+        QStringList stores{CreateDatabase::create(folder.path(), {})};
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (!uri.isEmpty()) {
+            Connection server;
+            server.open(uri);
+            server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+            CreateDatabase::createOnServer(uri, {});
+            stores << uri;
+        }
+        QByteArray cards;
+        for (int i = 0; i < 2000; ++i)
+            cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:مخاطب " + QByteArray::number(i) + "\r\nTEL:0912" +
+                     QByteArray::number(1000000 + i) + "\r\nCATEGORIES:همکاران تازه\r\nEND:VCARD\r\n";
+        const QString file = folder.filePath(QStringLiteral("cards.vcf"));
+        writeFile(file, cards);
+        for (const QString& store : stores) {
+            QProcess imports[2];
+            for (QProcess& import : imports)
+                import.start(PHONEBOOK_TOOL, {"import-vcard", store, file, "--allow-duplicates"});
+            for (QProcess& import : imports) {
+                QVERIFY(import.waitForFinished(60000));
+                QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+            }
+            Connection connection;
+            connection.open(store);
+            Statement counted(connection, QStringLiteral("SELECT (SELECT count(*) FROM Grp WHERE Name = "
+                                                         "'همکاران تازه'), (SELECT count(*) FROM Phone)"));
+            QVERIFY(counted.step());
+            QCOMPARE(counted.integer(0), 1);
+            QCOMPARE(counted.integer(1), 4000);
+        }
+    }
+
     // Check, backup, export and import take the server with --database URI (or
     // --database=URI) in the place of the file.
     void checksBacksUpAndExchangesWithAServer()
