@@ -288,7 +288,7 @@ const QList<Subcommand>& subcommands()
              "دیگری"),
          QStringLiteral("Copies every group and contact of SOURCE (a file or a postgresql:// URI) into DEST: "
                         "a server whose tables are empty, or a FOLDER that gets a new dbphone.mdb; groups in "
-                        "their order, contacts in the order of their Row."),
+                        "their order, every contact under its Row."),
          copy},
         {QStringLiteral("check"), QStringLiteral("DB"),
          QStringLiteral("وارسی درستی پرونده و جدول‌های آن"),
