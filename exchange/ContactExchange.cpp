@@ -2,6 +2,7 @@
 
 #include "exchange/CsvFormat.h"
 #include "exchange/NewFile.h"
+#include "exchange/QuotedText.h"
 #include "exchange/VCardFormat.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
@@ -146,10 +147,10 @@ QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange
             column = QStringLiteral("Factory");
         }
         if (column.isEmpty() || extra.value.isEmpty()) {
-            ++summary.dropped[extra.label];
+            ++summary.dropped[QuotedText::start(extra.label)];
         } else {
             texts.insert(column, extra.value);
-            ++summary.placed[extra.label + QStringLiteral(" -> ") + column];
+            ++summary.placed[QuotedText::start(extra.label) + QStringLiteral(" -> ") + column];
         }
     }
     return texts;
@@ -261,7 +262,7 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
     Summary summary = importRecords(database, parsed.records, options);
     summary.encoding = parsed.encoding;
     for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
-        summary.skipped[it.key()] += it.value();
+        summary.skipped[QuotedText::start(it.key())] += it.value();
     return summary;
 }
 

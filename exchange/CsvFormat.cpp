@@ -1,6 +1,7 @@
 #include "exchange/CsvFormat.h"
 
 #include "exchange/CsvHeader.h"
+#include "exchange/QuotedText.h"
 #include "platform/Conversions.h"
 
 #include <QMap>
@@ -197,8 +198,8 @@ bool followsALetterIn1256(uchar byte)
 struct Utf8Scan
 {
     qsizetype multiByte = 0;
-    qsizetype invalid = 0;
     qsizetype onlyUtf8 = 0;
+    qsizetype invalid = 0;
     QList<ByteFault> invalidBytes;
     QList<ByteFault> controlBytes;
 
@@ -216,13 +217,13 @@ struct Utf8Scan
                     invalidBytes << ByteFault{lines.line(), byte};
             }
             multiByte += length > 1 ? 1 : 0;
-            const qsizetype end = i + std::max(length, 1);
             for (int k = 1; k < length; ++k) {
                 if (!followsALetterIn1256(uchar(bytes[i + k]))) {
                     ++onlyUtf8;
                     break;
                 }
             }
+            const qsizetype end = i + std::max(length, 1);
             for (; i < end; ++i)
                 lines.step(uchar(bytes[i]),
                            i + 1 < bytes.size() ? std::optional<uint>(uchar(bytes[i + 1])) : std::nullopt);
@@ -509,7 +510,7 @@ ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ParsedCont
             } catch (const ConversionError&) {
                 result.problems << QStringLiteral("line %1: the group code '%2' is not a whole number.")
                                        .arg(row.line)
-                                       .arg(value);
+                                       .arg(QuotedText::start(value));
             }
             break;
         case Role::DisplayName:
@@ -580,7 +581,9 @@ void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
             continue;
         const QString key = column.header.toLower();
         if (seen.contains(key))
-            problems << QStringLiteral("line %1: column %2 appears twice.").arg(line).arg(column.header);
+            problems << QStringLiteral("line %1: column %2 appears twice.")
+                            .arg(line)
+                            .arg(QuotedText::start(column.header));
         seen << key;
     }
 }
@@ -615,7 +618,7 @@ ParsedContacts CsvFormat::read(const QByteArray& bytes)
             result.problems << QStringLiteral("line %1: no column holds a name or a telephone number; the "
                                               "header row names %2.")
                                    .arg(headerRow.line)
-                                   .arg(headerRow.fields.join(QStringLiteral(", ")));
+                                   .arg(QuotedText::start(headerRow.fields.join(QStringLiteral(", "))));
             rows.clear();
         }
         for (const CsvRow& row : rows) {

@@ -1,5 +1,6 @@
 #include "exchange/VCardFormat.h"
 
+#include "exchange/QuotedText.h"
 #include "platform/Conversions.h"
 
 #include <QRegularExpression>
@@ -408,7 +409,8 @@ public:
             else
                 problem(line.number, QStringLiteral("END:VCARD without a BEGIN:VCARD before it."));
         } else if (!m_card) {
-            problem(line.number, QStringLiteral("%1 outside BEGIN:VCARD ... END:VCARD.").arg(name));
+            problem(line.number,
+                    QStringLiteral("%1 outside BEGIN:VCARD ... END:VCARD.").arg(QuotedText::start(name)));
         } else if (name == u"BEGIN") {
             // A card within the card (vCard 2.1's AGENT) or another nested object: none of it is kept.
             ++m_result.skipped[word == u"VCARD" ? QStringLiteral("AGENT") : QStringLiteral("BEGIN:") + word];
@@ -474,7 +476,8 @@ private:
         QStringDecoder decoder = charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8)
                                                    : QStringDecoder(charset.toLatin1().constData());
         if (!decoder.isValid()) {
-            problem(line, QStringLiteral("the character set '%1' is not known.").arg(charset));
+            problem(line,
+                    QStringLiteral("the character set '%1' is not known.").arg(QuotedText::start(charset)));
             return std::nullopt;
         }
         if (!charset.isEmpty() && !m_charsets.contains(charset, Qt::CaseInsensitive))
@@ -482,7 +485,7 @@ private:
         property.value = decoder(bytes);
         if (decoder.hasError()) {
             problem(line, QStringLiteral("the text is not valid %1.")
-                              .arg(charset.isEmpty() ? QStringLiteral("UTF-8") : charset));
+                              .arg(charset.isEmpty() ? QStringLiteral("UTF-8") : QuotedText::start(charset)));
             return std::nullopt;
         }
         return property;
@@ -541,8 +544,8 @@ private:
                 try {
                     card.groupCode = StrToInt(text);
                 } catch (const ConversionError&) {
-                    problem(property.line,
-                            QStringLiteral("the group code '%1' is not a whole number.").arg(text));
+                    problem(property.line, QStringLiteral("the group code '%1' is not a whole number.")
+                                               .arg(QuotedText::start(text)));
                 }
             } else if (name.startsWith(TypedProperty)) {
                 typed.insert(name.mid(TypedProperty.size()), text);

@@ -23,6 +23,8 @@ private slots:
     void commandExitStatus_data();
     void commandExitStatus();
     void checkOnAServer();
+    void hugeLinesAreQuotedByTheirStart_data();
+    void hugeLinesAreQuotedByTheirStart();
 };
 
 void DatabaseToolsTest::checkFindsProblems_data()
@@ -255,6 +257,58 @@ void DatabaseToolsTest::checkOnAServer()
     QVERIFY2(!shared.contains(QStringLiteral("code 5")) && !shared.contains(QStringLiteral("Contents:")),
              qPrintable(shared));
     server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+}
+
+void DatabaseToolsTest::hugeLinesAreQuotedByTheirStart_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+    constexpr int Megabytes = 5000000;
+    const QByteArray huge(Megabytes, 'X');
+    const QString quoted = QString(60, QLatin1Char('X')) + QChar(0x2026);
+    QTest::newRow("CSV header of many columns, none known")
+        << "import-csv" << QByteArray("Spalte,").repeated(Megabytes / 7) + "\r\nA\r\n"
+        << 1
+        << QStringLiteral(
+               "line 1: no column holds a name or a telephone number; the header row names Spalte, "
+               "Spalte");
+    QTest::newRow("CSV header of one huge column")
+        << "import-csv" << huge + ",Y\r\nA,1\r\n"
+        << 1 << QStringLiteral("the header row names %1.").arg(quoted);
+    QTest::newRow("CSV huge group code")
+        << "import-csv"
+        << "Code,Name\r\n" + huge + ",A\r\n"
+        << 1 << QStringLiteral("line 2: the group code '%1' is not").arg(quoted);
+    QTest::newRow("CSV huge column dropped") << "import-csv"
+                                             << "Name," + huge + "\r\nA,1\r\n"
+                                             << 0 << QStringLiteral("Dropped %1: 1").arg(quoted);
+    QTest::newRow("vCard huge property outside a card")
+        << "import-vcard" << huge + ":x\r\nBEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n"
+        << 1 << QStringLiteral("line 1: %1 outside BEGIN:VCARD").arg(quoted);
+}
+
+// A line of megabytes is quoted by its start alone: the command's message stays short.
+void DatabaseToolsTest::hugeLinesAreQuotedByTheirStart()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    TestDatabase db;
+    const QString file = db.folder() + QStringLiteral("/huge");
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QCOMPARE(written.write(bytes), bytes.size());
+    written.close();
+    QProcess tool;
+    tool.start(QStringLiteral(PHONEBOOK_TOOL), {command, db.path(), file});
+    QVERIFY(tool.waitForFinished(60000));
+    const QByteArray text = tool.readAllStandardOutput() + tool.readAllStandardError();
+    QCOMPARE(tool.exitCode(), status);
+    QVERIFY2(text.size() < 1000, text.left(1000).constData());
+    QVERIFY2(QString::fromUtf8(text).contains(output), text.constData());
 }
 
 QTEST_GUILESS_MAIN(DatabaseToolsTest)

@@ -11,6 +11,7 @@
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -138,6 +139,35 @@ private slots:
         }
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(!error.startsWith(QStringLiteral("phonebook-tool")));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
+    }
+
+    // A CSV file whose header line is megabytes long: the error box the user gets
+    // quotes its start alone and comes up at once.
+    void hugeHeaderLineGivesAShortBox()
+    {
+        QFile csv(fileNamed(QStringLiteral("huge.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(QByteArray("Spalte,").repeated(700000) + "\r\nA\r\n");
+        csv.close();
+        QAction* command = nullptr;
+        for (QAction* action : FormMain->Tools->menu()->actions())
+            if (action->text() == QStringLiteral("آوردن نشانی‌ها از CSV…"))
+                command = action;
+        QVERIFY(command);
+        const int before = MessageBox::shownCount();
+        FileDialog::setNextAnswer(csv.fileName());
+        QElapsedTimer timer;
+        timer.start();
+        // Picked as the user picks it: the error reaches the box from the event loop.
+        QMetaObject::invokeMethod(command, &QAction::trigger, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::shownCount(), before + 1, 30000);
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+        const QString text = MessageBox::lastText();
+        QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
+        QVERIFY2(text.contains(QStringLiteral("line 1: no column holds a name or a telephone number")),
+                 qPrintable(text));
+        QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
     }
 
