@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QStyle>
+#include <limits>
 
 namespace {
 
@@ -159,6 +160,9 @@ LabeledEdit* TFSabt::addEdit(const QString& objectName, const QString& caption, 
     LabeledEdit* edit = WindowKit::addLabeledEdit(
         this, objectName, caption, Look::pixelFont(QStringLiteral("Traffic"), 13, true),
         Look::pixelFont(QStringLiteral("Nazanin"), 16, false), geometry);
+    // A stored text of any length is shown and saved whole: QLineEdit would cut it at
+    // 32767 characters, and saving would then shorten the contact unasked.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, Blue);
     edit->setPalette(palette);

@@ -658,6 +658,31 @@ private slots:
                  QStringList{QStringLiteral("خیابان آزادی  کوچه ۵ پلاک ۷ ")});
     }
 
+    // Texts longer than a one-line edit keeps by default (32 767 characters), as an
+    // import stores them, stay whole when the contact is edited and saved.
+    void longTextsStayWholeThroughAnEdit()
+    {
+        const QString name = QString(20000, QChar(0x0645)) + QString(20001, QLatin1Char('n'));
+        const QString street = QString(70000, QChar(0x0627));
+        TestProgram program([&](TestDatabase& db) {
+            db.addGroup(5, QStringLiteral("پنج"));
+            db.addContact(5, name, {QStringLiteral("100"), {}, {}, {}, {}, {}, {}, {}, street});
+        });
+        DM->QuerySearch->Open();
+        runModally(Mode::Edit, 1, [&] {
+            QTRY_COMPARE(focused(), FSabt->code);
+            QCOMPARE(FSabt->name->text().size(), name.size());
+            FSabt->home->setFocus();
+            FSabt->home->selectAll();
+            typeText(QStringLiteral("200"));
+            QTest::mouseClick(FSabt->BitBtn2, Qt::LeftButton);
+        });
+        QCOMPARE(m_boxes->texts, QStringList{EditedMessage});
+        QCOMPARE(program.store().rows(QStringLiteral("SELECT length(Name), length(Ad1), Home FROM Phone")),
+                 QStringList{QStringLiteral("40001|70000|200")});
+        QCOMPARE(program.store().rows(QStringLiteral("SELECT Name FROM Phone")), QStringList{name});
+    }
+
     void unusualTextIsStoredWhole_data()
     {
         QTest::addColumn<QString>("typedCode");
@@ -674,6 +699,8 @@ private slots:
             << "كيك کیک مـي‌خواهم";
         QTest::newRow("2000 characters")
             << "١٥" << QString(1000, QChar(0x0628)) + QString(1000, QLatin1Char('z'));
+        QTest::newRow("40 000 characters, more than a one-line edit keeps by default")
+            << "5" << QString(20000, QChar(0x0628)) + QString(20000, QLatin1Char('z'));
         QTest::newRow("blanks around") << "5"
                                        << "  دو فاصله  ";
     }
