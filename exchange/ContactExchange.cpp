@@ -8,6 +8,7 @@
 #include "platform/DatabaseError.h"
 #include "platform/PersianText.h"
 #include "platform/Statement.h"
+#include "platform/UserText.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,44 @@ QSet<QString> storedIdentities(const Connection& db)
     return identities;
 }
 
+// A NUL ends a text on a server and in the windows, though a file would keep
+// it: each record holding one in what it would store is named by its line.
+QStringList recordsWithNul(const QList<ContactRecord>& records)
+{
+    constexpr qsizetype ListedAtMost = 20;
+    const QChar nul(0);
+    QStringList problems;
+    qsizetype found = 0;
+    for (const ContactRecord& record : records) {
+        QStringList fields;
+        for (auto it = record.texts.cbegin(); it != record.texts.cend(); ++it)
+            if (it.value().contains(nul))
+                fields << it.key();
+        if (record.groupName.contains(nul))
+            fields << UserText::pick(QStringLiteral("the group name"), QStringLiteral("نام گروه"));
+        for (const ContactRecord::Extra& extra : record.extras)
+            if (extra.kind != ContactRecord::Extra::Kind::Other && extra.value.contains(nul))
+                fields << QuotedText::start(extra.label);
+        if (fields.isEmpty())
+            continue;
+        fields.sort();
+        if (++found <= ListedAtMost)
+            problems << UserText::pick(
+                QStringLiteral("line %1: a NUL character in %2, which the directory cannot keep.")
+                    .arg(record.line)
+                    .arg(fields.join(QStringLiteral(", "))),
+                QStringLiteral(
+                    "سطر %1: نویسهٔ NUL در %2، که دفتر تلفن نگه نمی‌دارد.")
+                    .arg(UserText::persianDigits(QString::number(record.line)))
+                    .arg(fields.join(QStringLiteral("، "))));
+    }
+    if (found > ListedAtMost)
+        problems << UserText::pick(QStringLiteral("… and %1 more problems.").arg(found - ListedAtMost),
+                                   QStringLiteral("… و %1 مشکل دیگر.")
+                                       .arg(UserText::persianDigits(QString::number(found - ListedAtMost))));
+    return problems;
+}
+
 // The record's columns, with what has no column of its own put into an empty one
 // where it fits; what was put where and what was left out is counted in summary.
 QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange::Summary& summary)
@@ -182,6 +221,8 @@ QList<ContactRecord> ContactExchange::load(const Connection& connection)
 ContactExchange::Summary ContactExchange::store(Connection& connection, const QList<ContactRecord>& records,
                                                 const ContactImportOptions& options)
 {
+    if (const QStringList refused = recordsWithNul(records); !refused.isEmpty())
+        throw DatabaseError(refused.join(u'\n'));
     const QStringList texts = ContactRecord::textColumns();
     Summary summary;
     connection.beginWriting();
@@ -253,9 +294,10 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
 {
     const QByteArray bytes = readFile(file);
     const ParsedContacts parsed = format == Format::VCard ? VCardFormat::read(bytes) : CsvFormat::read(bytes);
-    if (!parsed.problems.isEmpty())
+    const QStringList problems = parsed.problems.isEmpty() ? recordsWithNul(parsed.records) : parsed.problems;
+    if (!problems.isEmpty())
         throw DatabaseError(QStringLiteral("%1 was not imported; nothing was added:\n%2")
-                                .arg(QDir::toNativeSeparators(file), parsed.problems.join(u'\n')));
+                                .arg(QDir::toNativeSeparators(file), problems.join(u'\n')));
     if (parsed.records.isEmpty())
         throw DatabaseError(QStringLiteral("%1 holds no contacts; there was nothing to import.")
                                 .arg(QDir::toNativeSeparators(file)));

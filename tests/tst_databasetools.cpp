@@ -25,6 +25,8 @@ private slots:
     void checkOnAServer();
     void hugeLinesAreQuotedByTheirStart_data();
     void hugeLinesAreQuotedByTheirStart();
+    void nulInAnImportedTextIsRefusedByItsLine_data();
+    void nulInAnImportedTextIsRefusedByItsLine();
 };
 
 void DatabaseToolsTest::checkFindsProblems_data()
@@ -309,6 +311,44 @@ void DatabaseToolsTest::hugeLinesAreQuotedByTheirStart()
     QCOMPARE(tool.exitCode(), status);
     QVERIFY2(text.size() < 1000, text.left(1000).constData());
     QVERIFY2(QString::fromUtf8(text).contains(output), text.constData());
+}
+
+void DatabaseToolsTest::nulInAnImportedTextIsRefusedByItsLine_data()
+{
+    QTest::addColumn<QByteArray>("card"); // the second card of the file, starting on line 5
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("name") << QByteArray("FN;ENCODING=QUOTED-PRINTABLE:=D8=B9=00=D9=84=DB=8C\r\n")
+                          << QStringLiteral("line 5: a NUL character in Name,");
+    QTest::newRow("number") << QByteArray("FN:B\r\nTEL;TYPE=CELL;ENCODING=QUOTED-PRINTABLE:0912=00345\r\n")
+                            << QStringLiteral("line 5: a NUL character in Mobil,");
+    QTest::newRow("second mobile, put into a free column")
+        << QByteArray("FN:B\r\nTEL;TYPE=CELL:0912\r\nTEL;TYPE=CELL;ENCODING=QUOTED-PRINTABLE:0935=00\r\n")
+        << QStringLiteral("line 5: a NUL character in TEL;TYPE=CELL,");
+    QTest::newRow("group") << QByteArray("FN:B\r\nCATEGORIES;ENCODING=QUOTED-PRINTABLE:=00x\r\n")
+                           << QStringLiteral("line 5: a NUL character in the group name,");
+}
+
+// A NUL inside a text would be kept by a file but cut by a server and by the
+// windows: the import refuses the file, naming the card's line, and adds nothing.
+void DatabaseToolsTest::nulInAnImportedTextIsRefusedByItsLine()
+{
+    QFETCH(QByteArray, card);
+    QFETCH(QString, problem);
+    TestDatabase db;
+    const QString file = db.folder() + QStringLiteral("/nul.vcf");
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n" + card +
+                  "END:VCARD\r\n");
+    written.close();
+    QProcess tool;
+    tool.start(QStringLiteral(PHONEBOOK_TOOL), {QStringLiteral("import-vcard"), db.path(), file});
+    QVERIFY(tool.waitForFinished(30000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(text.contains(QStringLiteral("was not imported; nothing was added:\n") + problem),
+             qPrintable(text));
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
 }
 
 QTEST_GUILESS_MAIN(DatabaseToolsTest)
