@@ -468,11 +468,21 @@ private:
             else if (key == u"CHARSET")
                 charset = setting;
         }
-        if (encoding == u"B" || encoding == u"BASE64") {
-            property.binaryBytes = QByteArray::fromBase64(QByteArray(value).replace(' ', "")).size();
+        // Some phones write a name or number in base64 too: what the directory keeps is
+        // read as text, anything else (a photo, a key, a sound) only counted.
+        static const QStringList keptAsText{QStringLiteral("FN"),  QStringLiteral("N"),
+                                            QStringLiteral("ORG"), QStringLiteral("TEL"),
+                                            QStringLiteral("ADR"), QStringLiteral("CATEGORIES")};
+        const bool base64 = encoding == u"B" || encoding == u"BASE64";
+        const QByteArray base64Bytes =
+            base64 ? QByteArray::fromBase64(QByteArray(value).replace(' ', "")) : QByteArray();
+        if (base64 && !keptAsText.contains(name) && !name.startsWith(QStringLiteral("X-PHONEBOOK-"))) {
+            property.binaryBytes = base64Bytes.size();
             return property;
         }
-        const QByteArray bytes = encoding == u"QUOTED-PRINTABLE" ? quotedPrintableDecoded(value) : value;
+        const QByteArray bytes = base64                            ? base64Bytes
+                                 : encoding == u"QUOTED-PRINTABLE" ? quotedPrintableDecoded(value)
+                                                                   : value;
         QStringDecoder decoder = charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8)
                                                    : QStringDecoder(charset.toLatin1().constData());
         if (!decoder.isValid()) {

@@ -324,6 +324,9 @@ void DatabaseToolsTest::nulInAnImportedTextIsRefusedByItsLine_data()
     QTest::newRow("second mobile, put into a free column")
         << QByteArray("FN:B\r\nTEL;TYPE=CELL:0912\r\nTEL;TYPE=CELL;ENCODING=QUOTED-PRINTABLE:0935=00\r\n")
         << QStringLiteral("line 5: a NUL character in TEL;TYPE=CELL,");
+    QTest::newRow("name in base64") << "FN;ENCODING=BASE64:" +
+                                           QByteArray("\xD8\xB9\0\xD9\x84", 5).toBase64() + "\r\n"
+                                    << QStringLiteral("line 5: a NUL character in Name,");
     QTest::newRow("group") << QByteArray("FN:B\r\nCATEGORIES;ENCODING=QUOTED-PRINTABLE:=00x\r\n")
                            << QStringLiteral("line 5: a NUL character in the group name,");
 }

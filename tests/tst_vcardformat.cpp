@@ -62,6 +62,7 @@ private slots:
     void version4TelUrisAndNames();
     void carriageReturnLineEnds();
     void nestedCardsAndUnindentedBase64();
+    void base64TextsAreRead();
     void problems_data();
     void problems();
     void dialableNumbers_data();
@@ -292,6 +293,34 @@ void VCardFormatTest::nestedCardsAndUnindentedBase64()
     QCOMPARE(extrasOf(parsed.records[0]), QStringList{QStringLiteral("other|PHOTO|GIF, 43 bytes")});
     QCOMPARE(columnsOf(parsed.records[1]), QStringList{QStringLiteral("Name=مدیر دوم")});
     QCOMPARE(extrasOf(parsed.records[1]), QStringList());
+}
+
+// Some phones write a name, a number or a group in base64: they are the contact's
+// texts, in the card's character set; a photo beside them is only counted.
+void VCardFormatTest::base64TextsAreRead()
+{
+    const QByteArray file =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+        "FN;CHARSET=UTF-8;ENCODING=BASE64:" +
+        QStringLiteral("علی رضایی").toUtf8().toBase64() +
+        "\r\n"
+        "TEL;CELL;ENCODING=BASE64:" +
+        QByteArray("0912 111").toBase64() +
+        "\r\n"
+        "CATEGORIES;CHARSET=windows-1256;ENCODING=BASE64:" +
+        QByteArray("\xE5\xE3\x98\xC7\xD1\xC7\xE4").toBase64() +
+        "\r\n"
+        "PHOTO;ENCODING=BASE64;TYPE=GIF:R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEA\r\n"
+        "AAICRAEAOw==\r\n"
+        "\r\n"
+        "END:VCARD\r\n";
+    const ParsedContacts parsed = VCardFormat::read(file);
+    QCOMPARE(parsed.problems, QStringList());
+    QCOMPARE(parsed.records.size(), 1);
+    QCOMPARE(columnsOf(parsed.records[0]),
+             (QStringList{QStringLiteral("Name=علی رضایی"), QStringLiteral("Mobil=0912 111")}));
+    QCOMPARE(parsed.records[0].groupName, QStringLiteral("همکاران"));
+    QCOMPARE(extrasOf(parsed.records[0]), QStringList{QStringLiteral("other|PHOTO|GIF, 43 bytes")});
 }
 
 void VCardFormatTest::problems_data()
