@@ -1,3 +1,4 @@
+#include "browse/SearchStatements.h"
 #include "browse/UnitSearch.h"
 #include "browse/Unitnama.h"
 #include "data/UnitDM.h"
@@ -15,8 +16,10 @@
 #include "tests/support/TestProgram.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <memory>
@@ -141,6 +144,118 @@ private slots:
         m_program->store().rows(QStringLiteral("SELECT 1"));
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Phone ORDER BY Row")),
                  QStringList({QStringLiteral("1|بهرام"), QStringLiteral("1|سارا")}));
+    }
+
+    // The server's processes stopped while a contact is typed: adding it gives the
+    // error box within the time limit instead of a dead window, nothing is written,
+    // and once the server runs again the next add stores the contact once.
+    void frozenServerGivesABoxWithinTheLimitAndLosesNothing()
+    {
+        if (!m_program->store().onServer())
+            QSKIP("a file has no server to stop");
+        qputenv("PHONEBOOK_SERVER_TIMEOUT", "2");
+        const auto limit = qScopeGuard([] { qunsetenv("PHONEBOOK_SERVER_TIMEOUT"); });
+        press(Qt::Key_F5);
+        QTRY_COMPARE(EntryWindowDriver::focused(), FSabt->code);
+        EntryWindowDriver::typeText(QStringLiteral("1"));
+        FSabt->name->setFocus();
+        EntryWindowDriver::typeText(QStringLiteral("سارا"));
+        QVERIFY(freezeTestServer(true));
+        auto resume = qScopeGuard([] { freezeTestServer(false); });
+
+        BoxWatcher boxes;
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QElapsedTimer waited;
+        waited.start();
+        QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(QStringLiteral("سرور در ۷ ثانیه پاسخ نداد؛ چیزی نوشته نشد.")),
+                 qPrintable(boxes.texts[0]));
+        QCOMPARE(boxes.icons[0], QMessageBox::Critical);
+        QCOMPARE(FSabt->name->text(), QStringLiteral("سارا"));
+
+        QVERIFY(freezeTestServer(false));
+        resume.dismiss();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
+        QCOMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts[1], QStringLiteral(".اطلاعات ثبت شد "));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Code, Name FROM Phone ORDER BY Row")),
+                 QStringList({QStringLiteral("1|بهرام"), QStringLiteral("1|سارا")}));
+    }
+
+    // The server dropped the program's connection and then refuses new ones: the
+    // search commands say the server's own reason each time, never an empty one.
+    void refusedReconnectGivesTheServersReason()
+    {
+        if (!m_program->store().onServer())
+            QSKIP("a file has no connection to refuse");
+        TestDatabase& store = m_program->store();
+        const auto connectionLimit = [&store](const QString& limit) {
+            store.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I CONNECTION LIMIT %1', "
+                                      "current_database()); END $$")
+                           .arg(limit));
+        };
+        connectionLimit(QStringLiteral("0"));
+        const auto unlimited = qScopeGuard([&] { connectionLimit(QStringLiteral("-1")); });
+        QCOMPARE(
+            store.rows(QStringLiteral("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity "
+                                      "WHERE datname = current_database() AND pid <> pg_backend_pid()")),
+            QStringList{QStringLiteral("1")});
+
+        const QList<QPair<Qt::Key, QString>> commands = {
+            {Qt::Key_F7, QStringLiteral("QuerySearch: The connection to the server was lost")},
+            {Qt::Key_F7, QStringLiteral("QuerySearch: دوباره به سرور وصل نشد: ")},
+            {Qt::Key_F8, QStringLiteral("QueryMaster: دوباره به سرور وصل نشد: ")}};
+        // F8 meets the refusal twice, in the search window and in the display by group.
+        BoxWatcher boxes;
+        for (const auto& [key, start] : commands) {
+            const qsizetype shown = boxes.texts.size();
+            showMain();
+            press(key);
+            const QStringList texts = boxes.texts.mid(shown);
+            QVERIFY2(!texts.isEmpty() && texts.last().startsWith(start), qPrintable(texts.join(u'\n')));
+            for (const QString& text : texts) {
+                if (start.contains(QStringLiteral("دوباره")))
+                    QVERIFY2(text.contains(QStringLiteral("FATAL:  too many connections for database")),
+                             qPrintable(text));
+            }
+        }
+        connectionLimit(QStringLiteral("-1"));
+        showMain();
+        press(Qt::Key_F7);
+        QVERIFY(FormSearch->isVisible());
+        QVERIFY(DM->QuerySearch->Active());
+    }
+
+    // A server whose database keeps the old string rule (a backslash escapes a quote)
+    // runs the search for a typed backslash and quote as any other.
+    void searchForABackslashAndQuoteWhateverTheServersStringRule()
+    {
+        if (!m_program->store().onServer())
+            QSKIP("the rule is a server's setting");
+        const auto stringRule = [this](const QString& setting) {
+            m_program->store().exec(
+                QStringLiteral(
+                    "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I %1', current_database()); END $$")
+                    .arg(setting));
+        };
+        stringRule(QStringLiteral("SET standard_conforming_strings = off"));
+        const auto restore =
+            qScopeGuard([&] { stringRule(QStringLiteral("RESET standard_conforming_strings")); });
+        // The program connects again, and meets the setting.
+        m_program.reset();
+        init();
+        DM->QuerySearch->SQL.Clear();
+        for (const QString& line : SearchStatements::byName(QStringLiteral("a\\'")))
+            DM->QuerySearch->SQL.Add(line);
+        const int shown = MessageBox::shownCount();
+        press(Qt::Key_F7);
+        QCOMPARE(MessageBox::shownCount(), shown);
+        QVERIFY(FormSearch->isVisible());
+        QVERIFY(DM->QuerySearch->Active());
+        QCOMPARE(DM->QuerySearch->RecordCount(), 0);
     }
 
     void groupsCommandRunsTheGroupWindowModally()
