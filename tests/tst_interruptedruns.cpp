@@ -131,7 +131,9 @@ private slots:
                          QStringLiteral("Table Phone: columns as expected, %1 rows.").arg(contacts)),
                      qPrintable(check.output));
         }
-        QVERIFY2(leftBehind > 0, "no kill fell while the new directory was being made");
+        QVERIFY2(leftBehind > 0, qPrintable(QStringLiteral("no kill fell while the new directory was being "
+                                                           "made in its %1 ms")
+                                                .arg(duration)));
 
         // The next run in each folder clears what a killed one left, though it finds
         // the directory there and makes none.
@@ -187,7 +189,10 @@ private slots:
             QVERIFY2(check.output.contains(QStringLiteral("Table Phone: columns as expected, 100000 rows.")),
                      qPrintable(check.output));
         }
-        QVERIFY2(leftBehind > 0, "no kill fell while a backup was being written");
+        QVERIFY2(
+            leftBehind > 0,
+            qPrintable(
+                QStringLiteral("no kill fell while a backup was being written in its %1 ms").arg(duration)));
 
         waitUntilLeftoversAreOld();
         const Run next = tool({QStringLiteral("backup"), m_source, target(Kills)});
