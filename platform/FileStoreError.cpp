@@ -8,10 +8,11 @@
 
 namespace {
 
-// A path inside a sentence of either direction keeps its own.
+// A path inside a Persian sentence keeps its own direction; a terminal shows it as it is.
 QString isolated(const QString& path)
 {
-    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+    const QString shown = QDir::toNativeSeparators(path);
+    return UserText::persian() ? QChar(0x2066) + shown + QChar(0x2069) : shown;
 }
 
 // The file has no table at all: an empty file, or a new database of no program's.

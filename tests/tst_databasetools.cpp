@@ -20,6 +20,7 @@ private slots:
     void checkFindsProblems();
     void backupWhileAnotherConnectionWrites();
     void checkRollsBackAnUnfinishedWrite();
+    void checkWaitsForAWriteInProgress();
     void commandExitStatus_data();
     void commandExitStatus();
     void checkOnAServer();
@@ -163,6 +164,31 @@ void DatabaseToolsTest::checkRollsBackAnUnfinishedWrite()
     QVERIFY2(report.healthy, qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("rolled back")), qPrintable(text));
     QVERIFY(!QFile::exists(copy + QStringLiteral("-journal")));
+}
+
+// A desk committing a write holds the file for a moment; check waits for it, as
+// the program's own writes do, instead of failing at once.
+void DatabaseToolsTest::checkWaitsForAWriteInProgress()
+{
+    TestDatabase db;
+    db.addContact(1, QStringLiteral("someone"));
+    sqlite3* desk = nullptr;
+    QCOMPARE(sqlite3_open(db.path().toUtf8().constData(), &desk), SQLITE_OK);
+    QCOMPARE(
+        sqlite3_exec(desk, "BEGIN EXCLUSIVE; INSERT INTO Grp VALUES (9, 'desk')", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::thread holder([desk] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sqlite3_exec(desk, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    QProcess tool;
+    tool.start(QStringLiteral(PHONEBOOK_TOOL), {QStringLiteral("check"), db.path()});
+    const bool finished = tool.waitForFinished(30000);
+    holder.join();
+    sqlite3_close(desk);
+    QVERIFY(finished);
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+    QVERIFY2(tool.exitCode() == 0 && text.contains(QStringLiteral("healthy")), qPrintable(text));
 }
 
 void DatabaseToolsTest::commandExitStatus_data()

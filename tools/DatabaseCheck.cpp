@@ -4,6 +4,7 @@
 #include "exchange/ContactRecord.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseError.h"
+#include "platform/FileStoreError.h"
 #include "platform/Statement.h"
 
 #include <QDir>
@@ -30,8 +31,9 @@ Handle openReadOnly(const QString& path)
                                    journalLeft ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
     Handle db(raw, &sqlite3_close);
     if (rc != SQLITE_OK)
-        throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
-                                : QString::fromUtf8(sqlite3_errstr(rc)));
+        throw DatabaseError(raw ? FileStoreError::reason(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+    // A desk in the middle of a write holds the file for a moment: wait as a write would.
+    sqlite3_busy_timeout(raw, Connection::BusyTimeoutMs);
     return db;
 }
 
