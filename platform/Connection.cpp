@@ -108,7 +108,8 @@ void Connection::startServerSession() const
                 "the role \"%1\" lacks the right USAGE on the schema \"%2\" that holds the directory's "
                 "tables; its owner grants it: GRANT USAGE ON SCHEMA %2 TO \"%1\"")
                 .arg(role, QLatin1String(schema)),
-            QStringLiteral("نقش «%1» اجازه USAGE بر طرح «%2»، جای جدول‌های دفترچه، را ندارد؛ صاحب طرح آن "
+            QStringLiteral("نقش «%1» اجازه USAGE بر طرح «%2»، جای جدول‌های دفترچه، را ندارد؛ صاحب طرح "
+                           "آن "
                            "را "
                            "می‌دهد: GRANT USAGE ON SCHEMA %2 TO \"%1\"")
                 .arg(role, QLatin1String(schema))));
@@ -289,8 +290,12 @@ void Connection::beginWriting()
 
 bool Connection::inTransaction() const
 {
-    if (m_server)
-        return PQtransactionStatus(m_server) != PQTRANS_IDLE;
+    if (m_server) {
+        // A lost connection holds no transaction: the server rolled it back, and a
+        // ROLLBACK would only wait for a new connection.
+        const PGTransactionStatusType status = PQtransactionStatus(m_server);
+        return status != PQTRANS_IDLE && status != PQTRANS_UNKNOWN;
+    }
     return !sqlite3_get_autocommit(m_db);
 }
 

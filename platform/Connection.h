@@ -53,7 +53,8 @@ public:
     // server every such writer takes one lock of the program's (ServerCall::beginWriting)
     // and waits for the one before it, within the statement time limit.
     void beginWriting();
-    // A transaction is open: begun and neither committed nor ended by a failure.
+    // A transaction is open: begun and neither committed nor ended by a failure or a
+    // lost connection.
     bool inTransaction() const;
     // The row number the last insert gave.
     qint64 lastInsertedRow() const;
