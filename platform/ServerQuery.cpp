@@ -4,6 +4,7 @@
 #include "platform/ServerCall.h"
 #include "platform/UserText.h"
 
+#include <QRegularExpression>
 #include <atomic>
 #include <libpq-fe.h>
 
@@ -84,7 +85,8 @@ QString ServerQuery::reasonOf(const pg_result* result)
             QStringLiteral(
                 "The server ended the statement at its time limit of %1 seconds; nothing was written.")
                 .arg(seconds),
-            QStringLiteral("سرور کار را در پایان زمان %1 ثانیه‌ای آن متوقف کرد؛ چیزی نوشته "
+            QStringLiteral("سرور کار را در پایان زمان %1 ثانیه‌ای آن متوقف کرد؛ چیزی "
+                           "نوشته "
                            "نشد.")
                 .arg(UserText::persianDigits(seconds)));
     }
@@ -102,6 +104,7 @@ ServerQuery::ServerQuery(pg_conn* server, const QString& sql) : m_server(server)
     m_values.resize(m_parameterNames.size());
     m_name = uniqueName();
     m_changesRows = ServerCall::changesRows(sql);
+    m_sql = sql;
     PGresult* prepared = ServerCall::prepare(m_server, m_name, text);
     const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
     const QString reason = ok ? QString() : reasonOf(prepared);
@@ -173,12 +176,45 @@ void ServerQuery::run()
         m_result = nullptr;
         if (ownTransaction)
             ServerCall::rollBack(m_server);
-        fail(reason.isEmpty() ? serverText(m_server) : reason);
+        fail(reason.isEmpty() ? serverText(m_server) : withMissingRight(reason));
     }
     if (ownTransaction)
         commit();
     m_changes = QByteArray(PQcmdTuples(m_result)).toInt();
     m_row = -1;
+}
+
+QString ServerQuery::withMissingRight(const QString& reason) const
+{
+    // The server names the table it refused but not the right the role lacks: of the
+    // rights this statement uses, those the role does not have on that table.
+    static const QRegularExpression denied(QStringLiteral("^permission denied for table (\\S+)$"));
+    const QRegularExpressionMatch match = denied.match(reason);
+    if (!match.hasMatch())
+        return reason;
+    static const QRegularExpression command(QStringLiteral("^\\s*(\\w+)"));
+    const QString kind = command.match(m_sql).captured(1).toUpper();
+    const QByteArray used = kind == QLatin1String("INSERT")   ? "{INSERT}"
+                            : kind == QLatin1String("UPDATE") ? "{UPDATE,SELECT}"
+                            : kind == QLatin1String("DELETE") ? "{DELETE,SELECT}"
+                                                              : "{SELECT}";
+    const QByteArray table = match.captured(1).toUtf8();
+    const char* values[] = {table.constData(), used.constData()};
+    PGresult* rights =
+        ServerCall::execParams(m_server,
+                               "SELECT current_user, string_agg(r, ', ') FROM unnest($2::text[]) AS r "
+                               "WHERE NOT has_table_privilege($1, r)",
+                               2, values);
+    const bool known =
+        PQresultStatus(rights) == PGRES_TUPLES_OK && PQntuples(rights) == 1 && !PQgetisnull(rights, 0, 1);
+    const QString role = known ? QString::fromUtf8(PQgetvalue(rights, 0, 0)) : QString();
+    const QString lacking = known ? QString::fromUtf8(PQgetvalue(rights, 0, 1)) : QString();
+    PQclear(rights);
+    if (!known)
+        return reason;
+    return UserText::pick(QStringLiteral("%1: the role \"%2\" lacks the right %3 on it"),
+                          QStringLiteral("%1: نقش «%2» اجازه %3 را بر آن ندارد"))
+        .arg(reason, role, lacking);
 }
 
 void ServerQuery::commit()

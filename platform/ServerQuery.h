@@ -54,6 +54,7 @@ private:
     };
     void run();
     void commit();
+    QString withMissingRight(const QString& reason) const;
     // The statement's columns are described before it runs, from the server's
     // own description of the prepared statement.
     pg_result* description() const;
@@ -63,6 +64,7 @@ private:
 
     pg_conn* m_server;
     QByteArray m_name;
+    QString m_sql;
     QStringList m_parameterNames;
     QList<std::optional<QByteArray>> m_values;
     pg_result* m_result = nullptr;
