@@ -795,6 +795,8 @@ private slots:
         QCOMPARE(error,
                  QStringLiteral("The server did not answer within 6 seconds; nothing was written. The next "
                                 "operation connects again."));
+        // The connection is gone and with it the transaction: no ROLLBACK to wait for.
+        QVERIFY(!desk.inTransaction());
         QVERIFY(freezeTestServer(false));
         resume.dismiss();
         // Time for the server to read and run whatever reached it before it stopped.
@@ -804,8 +806,8 @@ private slots:
         QCOMPARE(m_store->rows(QStringLiteral("SELECT Name FROM Grp")), QStringList{QStringLiteral("دیر")});
     }
 
-    // A role the schema is closed to is told which right it lacks, not that the
-    // tables are missing; with the right, the server's own refusal names the table.
+    // A role the schema or a table is closed to is told which right it lacks, not
+    // that the tables are missing.
     void roleWithoutUsageIsToldTheRightItLacks()
     {
         if (!m_store->onServer())
@@ -834,7 +836,15 @@ private slots:
         QueryDataset groups(QStringLiteral("TableGroup"), clerk);
         groups.SQL.Add(QStringLiteral("SELECT * FROM Grp"));
         QCOMPARE(errorOf([&] { groups.Open(); }),
-                 QStringLiteral("TableGroup: permission denied for table grp"));
+                 QStringLiteral(
+                     "TableGroup: permission denied for table grp: the role \"phonebook_clerk\" lacks the "
+                     "right SELECT on it"));
+        admin.execute(QStringLiteral("GRANT SELECT ON phonebook.grp TO phonebook_clerk"));
+        groups.Open();
+        QCOMPARE(
+            errorOf([&] { Statement(clerk, QStringLiteral("DELETE FROM Grp WHERE Code = 1")).step(); }),
+            QStringLiteral("permission denied for table grp: the role \"phonebook_clerk\" lacks the right "
+                           "DELETE on it"));
     }
 
     // A query that reads two tables inside a transaction leaves the transaction
