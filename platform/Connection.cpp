@@ -108,10 +108,9 @@ void Connection::startServerSession() const
                 "the role \"%1\" lacks the right USAGE on the schema \"%2\" that holds the directory's "
                 "tables; its owner grants it: GRANT USAGE ON SCHEMA %2 TO \"%1\"")
                 .arg(role, QLatin1String(schema)),
-            QStringLiteral("نقش «%1» اجازه USAGE بر طرح «%2»، جای جدول‌های دفترچه، را ندارد؛ صاحب طرح "
-                           "آن "
-                           "را "
-                           "می‌دهد: GRANT USAGE ON SCHEMA %2 TO \"%1\"")
+            (QStringLiteral("نقش «%1» اجازه USAGE بر طرح «%2» را ندارد، ") +
+             QStringLiteral("طرحی که جدول‌های دفترچه در آن است؛ ") +
+             QStringLiteral("صاحب طرح آن را می‌دهد: GRANT USAGE ON SCHEMA %2 TO \"%1\""))
                 .arg(role, QLatin1String(schema))));
 }
 

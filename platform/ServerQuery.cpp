@@ -85,9 +85,8 @@ QString ServerQuery::reasonOf(const pg_result* result)
             QStringLiteral(
                 "The server ended the statement at its time limit of %1 seconds; nothing was written.")
                 .arg(seconds),
-            QStringLiteral("سرور کار را در پایان زمان %1 ثانیه‌ای آن متوقف کرد؛ چیزی "
-                           "نوشته "
-                           "نشد.")
+            (QStringLiteral("سرور کار را در پایان زمان %1 ثانیه‌ای ") +
+             QStringLiteral("آن متوقف کرد؛ چیزی نوشته نشد."))
                 .arg(UserText::persianDigits(seconds)));
     }
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
