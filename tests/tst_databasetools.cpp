@@ -11,6 +11,32 @@
 #include <atomic>
 #include <thread>
 
+namespace {
+
+// What the companion command did with a new file of `bytes` beside db's database:
+// its exit status and everything it printed.
+struct ToolRun
+{
+    int status = -1;
+    QByteArray printed;
+};
+
+ToolRun runOnNewFile(const TestDatabase& db, const QString& command, const QByteArray& bytes)
+{
+    const QString file = db.folder() + QStringLiteral("/input");
+    QFile written(file);
+    if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != bytes.size())
+        return {};
+    written.close();
+    QProcess tool;
+    tool.start(QStringLiteral(PHONEBOOK_TOOL), {command, db.path(), file});
+    if (!tool.waitForFinished(60000))
+        return {};
+    return {tool.exitCode(), tool.readAllStandardOutput() + tool.readAllStandardError()};
+}
+
+} // namespace
+
 class DatabaseToolsTest : public QObject
 {
     Q_OBJECT
@@ -325,18 +351,10 @@ void DatabaseToolsTest::hugeLinesAreQuotedByTheirStart()
     QFETCH(int, status);
     QFETCH(QString, output);
     TestDatabase db;
-    const QString file = db.folder() + QStringLiteral("/huge");
-    QFile written(file);
-    QVERIFY(written.open(QIODevice::WriteOnly));
-    QCOMPARE(written.write(bytes), bytes.size());
-    written.close();
-    QProcess tool;
-    tool.start(QStringLiteral(PHONEBOOK_TOOL), {command, db.path(), file});
-    QVERIFY(tool.waitForFinished(60000));
-    const QByteArray text = tool.readAllStandardOutput() + tool.readAllStandardError();
-    QCOMPARE(tool.exitCode(), status);
-    QVERIFY2(text.size() < 1000, text.left(1000).constData());
-    QVERIFY2(QString::fromUtf8(text).contains(output), text.constData());
+    const ToolRun run = runOnNewFile(db, command, bytes);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.printed.size() < 1000, run.printed.left(1000).constData());
+    QVERIFY2(QString::fromUtf8(run.printed).contains(output), run.printed.constData());
 }
 
 void DatabaseToolsTest::nulInAnImportedTextIsRefusedByItsLine_data()
@@ -364,17 +382,12 @@ void DatabaseToolsTest::nulInAnImportedTextIsRefusedByItsLine()
     QFETCH(QByteArray, card);
     QFETCH(QString, problem);
     TestDatabase db;
-    const QString file = db.folder() + QStringLiteral("/nul.vcf");
-    QFile written(file);
-    QVERIFY(written.open(QIODevice::WriteOnly));
-    written.write("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n" + card +
-                  "END:VCARD\r\n");
-    written.close();
-    QProcess tool;
-    tool.start(QStringLiteral(PHONEBOOK_TOOL), {QStringLiteral("import-vcard"), db.path(), file});
-    QVERIFY(tool.waitForFinished(30000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-    QCOMPARE(tool.exitCode(), 1);
+    const ToolRun run =
+        runOnNewFile(db, QStringLiteral("import-vcard"),
+                     "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n" +
+                         card + "END:VCARD\r\n");
+    const QString text = QString::fromUtf8(run.printed);
+    QCOMPARE(run.status, 1);
     QVERIFY2(text.contains(QStringLiteral("was not imported; nothing was added:\n") + problem),
              qPrintable(text));
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
