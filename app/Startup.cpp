@@ -8,11 +8,11 @@
 #include "groups/UnitListGroup.h"
 #include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/KeyboardLayout.h"
-#include "platform/MessageBox.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "widgets/KeyboardLayout.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <exception>

@@ -5,13 +5,13 @@
 #include "app/Startup.h"
 #include "data/UnitDM.h"
 #include "mainwindow/Unit2.h"
-#include "platform/Application.h"
-#include "platform/BandReport.h"
-#include "platform/QueryDataset.h"
-#include "platform/ReportPreview.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitrepGroup.h"
+#include "reports/engine/BandReport.h"
+#include "reports/engine/ReportPreview.h"
+#include "store/QueryDataset.h"
 #include "tools/CreateDatabase.h"
+#include "widgets/Application.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,22 +4,22 @@
 // of a time.
 
 #include "app/Startup.h"
-#include "browse/ContactIndex.h"
-#include "browse/SearchStatements.h"
 #include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
 #include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/Connection.h"
-#include "platform/DBGrid.h"
-#include "platform/DatabaseError.h"
-#include "platform/LabeledEdit.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
+#include "search/ContactIndex.h"
+#include "search/SearchStatements.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 #include "tools/CreateDatabase.h"
 #include "tools/StoreCopy.h"
+#include "widgets/Application.h"
+#include "widgets/BitBtn.h"
+#include "widgets/DBGrid.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DBText.h"
+#include "widgets/DBText.h"
 
 #include <QLabel>
 #include <array>

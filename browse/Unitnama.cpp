@@ -1,16 +1,16 @@
 #include "browse/Unitnama.h"
-#include "platform/Look.h"
+#include "widgets/Look.h"
 
 #include "browse/ContactDetailArea.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
-#include "platform/DBGrid.h"
-#include "platform/DBText.h"
-#include "platform/DataSource.h"
-#include "platform/QueryDataset.h"
-#include "platform/WindowKit.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "store/DataSource.h"
+#include "store/QueryDataset.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBText.h"
+#include "widgets/WindowKit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "data/Schema.h"
 
-#include "platform/ServerText.h"
+#include "store/ServerText.h"
 
 namespace Schema {
 

@@ -2,9 +2,9 @@
 
 #include "data/Schema.h"
 #include "data/StoreLocation.h"
-#include "platform/DataSource.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
+#include "store/DataSource.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 
 namespace {
 

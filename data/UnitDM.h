@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Connection.h"
+#include "store/Connection.h"
 
 #include <QObject>
 

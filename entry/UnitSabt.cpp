@@ -1,17 +1,17 @@
 #include "entry/UnitSabt.h"
-#include "platform/Look.h"
+#include "widgets/Look.h"
 
 #include "data/UnitDM.h"
 #include "groups/UnitListGroup.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/BitBtn.h"
-#include "platform/Conversions.h"
-#include "platform/Field.h"
-#include "platform/LabeledEdit.h"
-#include "platform/MessageBox.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
-#include "platform/WindowKit.h"
+#include "store/Conversions.h"
+#include "store/Field.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
+#include "widgets/BitBtn.h"
+#include "widgets/LabeledEdit.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QKeyEvent>
 #include <QLabel>

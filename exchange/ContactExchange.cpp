@@ -4,11 +4,11 @@
 #include "exchange/NewFile.h"
 #include "exchange/QuotedText.h"
 #include "exchange/VCardFormat.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/PersianText.h"
-#include "platform/Statement.h"
-#include "platform/UserText.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/PersianText.h"
+#include "store/Statement.h"
+#include "store/UserText.h"
 
 #include <QDir>
 #include <QFile>

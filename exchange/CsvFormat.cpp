@@ -2,7 +2,7 @@
 
 #include "exchange/CsvHeader.h"
 #include "exchange/QuotedText.h"
-#include "platform/Conversions.h"
+#include "store/Conversions.h"
 
 #include <QMap>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "data/Schema.h"
 #include "exchange/DirectoryCopy.h"
 #include "exchange/PartialFile.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "exchange/NewFile.h"
 
-#include "platform/DatabaseError.h"
+#include "store/DatabaseError.h"
 
 #include <QDir>
 #include <QFile>

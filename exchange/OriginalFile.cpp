@@ -1,8 +1,8 @@
 #include "exchange/OriginalFile.h"
 
 #include "exchange/ContactExchange.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QDir>

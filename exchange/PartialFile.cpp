@@ -1,6 +1,6 @@
 #include "exchange/PartialFile.h"
 
-#include "platform/DatabaseError.h"
+#include "store/DatabaseError.h"
 
 #include <QDateTime>
 #include <QDir>

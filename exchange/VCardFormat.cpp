@@ -1,7 +1,7 @@
 #include "exchange/VCardFormat.h"
 
 #include "exchange/QuotedText.h"
-#include "platform/Conversions.h"
+#include "store/Conversions.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -2,8 +2,8 @@
 
 #include "exchange/ContactExchange.h"
 #include "exchange/NewFile.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 
 #include <QDir>
 #include <QFile>

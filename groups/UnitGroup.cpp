@@ -1,16 +1,16 @@
 #include "groups/UnitGroup.h"
-#include "platform/Look.h"
+#include "widgets/Look.h"
 
 #include "data/UnitDM.h"
-#include "platform/BitBtn.h"
-#include "platform/Conversions.h"
-#include "platform/DBGrid.h"
-#include "platform/DataSource.h" // DBGrid.h needs it complete
-#include "platform/LabeledEdit.h"
-#include "platform/MessageBox.h"
-#include "platform/Statement.h"
-#include "platform/TableDataset.h"
-#include "platform/WindowKit.h"
+#include "store/Conversions.h"
+#include "store/DataSource.h" // DBGrid.h needs it complete
+#include "store/Statement.h"
+#include "store/TableDataset.h"
+#include "widgets/BitBtn.h"
+#include "widgets/DBGrid.h"
+#include "widgets/LabeledEdit.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QKeyEvent>
 #include <QLabel>

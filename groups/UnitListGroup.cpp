@@ -1,12 +1,12 @@
 #include "groups/UnitListGroup.h"
-#include "platform/Look.h"
+#include "widgets/Look.h"
 
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
-#include "platform/Conversions.h"
-#include "platform/DBGrid.h"
-#include "platform/TableDataset.h"
-#include "platform/WindowKit.h"
+#include "store/Conversions.h"
+#include "store/TableDataset.h"
+#include "widgets/DBGrid.h"
+#include "widgets/WindowKit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -5,11 +5,11 @@
 #include "exchange/DatabaseBackup.h"
 #include "exchange/OriginalFile.h"
 #include "exchange/XlsxExport.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/ProgressBox.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
+#include "widgets/FileDialog.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ProgressBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "mainwindow/Unit2.h"
-#include "platform/Look.h"
+#include "widgets/Look.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,16 @@
 #include "mainwindow/UnitMain.h"
 #include "mainwindow/ToolsMenu.h"
-#include "platform/Look.h"
+#include "widgets/Look.h"
 
 #include "browse/UnitSearch.h"
 #include "browse/Unitnama.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
 #include "groups/UnitGroup.h"
-#include "platform/BitBtn.h"
-#include "platform/DataSource.h"
-#include "platform/QueryDataset.h"
-#include "platform/SolarDate.h"
+#include "store/DataSource.h"
+#include "store/QueryDataset.h"
+#include "store/SolarDate.h"
+#include "widgets/BitBtn.h"
 
 #include <QApplication>
 #include <QDate>

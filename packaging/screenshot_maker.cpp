@@ -3,7 +3,6 @@
 // Usage: screenshot_maker OUTPUT_FOLDER
 
 #include "app/Startup.h"
-#include "browse/ContactIndex.h"
 #include "browse/UnitSearch.h"
 #include "browse/Unitnama.h"
 #include "data/UnitDM.h"
@@ -12,15 +11,16 @@
 #include "groups/UnitListGroup.h"
 #include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/Application.h"
-#include "platform/DatabaseError.h"
-#include "platform/Field.h"
-#include "platform/LabeledEdit.h"
-#include "platform/QueryDataset.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "search/ContactIndex.h"
+#include "store/DatabaseError.h"
+#include "store/Field.h"
+#include "store/QueryDataset.h"
 #include "tools/CreateDatabase.h"
+#include "widgets/Application.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QDir>
 #include <QPdfWriter>

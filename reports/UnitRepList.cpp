@@ -1,7 +1,7 @@
 #include "reports/UnitRepList.h"
 
 #include "data/UnitDM.h"
-#include "platform/QueryDataset.h"
+#include "store/QueryDataset.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BandReport.h"
+#include "reports/engine/BandReport.h"
 
 // The contact list: the rows of the search result as a ruled table, 46 to a
 // page under headings repeated on every page.

@@ -1,6 +1,6 @@
 #include "reports/UnitReport.h"
 
-#include "platform/Dataset.h"
+#include "store/Dataset.h"
 
 namespace {
 

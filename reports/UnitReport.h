@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BandReport.h"
+#include "reports/engine/BandReport.h"
 
 class Dataset;
 

@@ -1,7 +1,7 @@
 #include "reports/UnitrepGroup.h"
 
 #include "data/UnitDM.h"
-#include "platform/QueryDataset.h"
+#include "store/QueryDataset.h"
 
 namespace {
 const QString LaddCaption = QStringLiteral("آدرس  :");

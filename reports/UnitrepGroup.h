@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BandReport.h"
+#include "reports/engine/BandReport.h"
 
 // The group address sheet: an address block for every contact of the
 // selected group, five blocks to a page.

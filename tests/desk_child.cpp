@@ -3,8 +3,8 @@
 //   desk_child add CODE NAME      a new contact
 //   desk_child rename ROW NAME    the contact of that Row renamed
 #include "data/UnitDM.h"
-#include "platform/DatabaseError.h"
-#include "platform/TableDataset.h"
+#include "store/DatabaseError.h"
+#include "store/TableDataset.h"
 
 #include <QCoreApplication>
 #include <cstdio>

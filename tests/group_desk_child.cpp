@@ -7,9 +7,9 @@
 #include "app/Startup.h"
 #include "groups/UnitGroup.h"
 #include "mainwindow/Unit2.h"
-#include "platform/Application.h"
-#include "platform/LabeledEdit.h"
 #include "tests/support/BoxWatcher.h"
+#include "widgets/Application.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QTimer>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Posts contacts one after another into the database given as the first
 // argument and reports each one after Post has returned, until killed.
-#include "platform/Connection.h"
-#include "platform/TableDataset.h"
+#include "store/Connection.h"
+#include "store/TableDataset.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "platform/Conversions.h"
-#include "platform/DatabaseError.h"
-#include "platform/Form.h"
-#include "platform/MessageBox.h"
+#include "store/Conversions.h"
+#include "store/DatabaseError.h"
 #include "tests/support/ProgramTestMain.h"
+#include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 
 #include <QFont>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/TableDataset.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/TableDataset.h"
 #include "tests/support/ImmutablePath.h"
 #include "tests/support/TestDatabase.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Conversions.h"
+#include "store/Conversions.h"
 
 #include <QTest>
 

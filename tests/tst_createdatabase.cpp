@@ -1,8 +1,8 @@
 #include "data/Schema.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/Statement.h"
-#include "platform/TableDataset.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/Statement.h"
+#include "store/TableDataset.h"
 #include "tools/CreateDatabase.h"
 
 #include <QDir>

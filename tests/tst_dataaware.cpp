@@ -1,13 +1,13 @@
-#include "platform/BidiText.h"
-#include "platform/Connection.h"
-#include "platform/DBGrid.h"
-#include "platform/DBText.h"
-#include "platform/DataSource.h"
-#include "platform/MessageBox.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
+#include "store/BidiText.h"
+#include "store/Connection.h"
+#include "store/DataSource.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestDatabase.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBText.h"
+#include "widgets/MessageBox.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "exchange/DatabaseBackup.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/DatabaseCheck.h"
 
@@ -244,11 +244,9 @@ void DatabaseToolsTest::commandExitStatus_data()
         << QStringList{QStringLiteral("import-mdb"), QStringLiteral("DB"), QStringLiteral("DIR/new")} << 1
         << QStringLiteral("Cannot import");
     // A genuine Jet 4 file that is not a phone directory.
-    if (QFile::exists(QStringLiteral(JET4_SAMPLE)))
-        QTest::newRow("import-mdb without the phone tables")
-            << QStringList{QStringLiteral("import-mdb"), QStringLiteral(JET4_SAMPLE),
-                           QStringLiteral("DIR/new")}
-            << 1 << QStringLiteral("has no table");
+    QTest::newRow("import-mdb without the phone tables")
+        << QStringList{QStringLiteral("import-mdb"), QStringLiteral(JET4_SAMPLE), QStringLiteral("DIR/new")}
+        << 1 << QStringLiteral("has no table");
 }
 
 void DatabaseToolsTest::commandExitStatus()

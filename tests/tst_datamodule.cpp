@@ -1,8 +1,8 @@
 #include "data/UnitDM.h"
-#include "platform/DataSource.h"
-#include "platform/DatabaseError.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
+#include "store/DataSource.h"
+#include "store/DatabaseError.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>

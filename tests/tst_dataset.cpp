@@ -1,9 +1,9 @@
-#include "platform/Connection.h"
-#include "platform/DataSource.h"
-#include "platform/DatabaseError.h"
-#include "platform/QueryDataset.h"
-#include "platform/Statement.h"
-#include "platform/TableDataset.h"
+#include "store/Connection.h"
+#include "store/DataSource.h"
+#include "store/DatabaseError.h"
+#include "store/QueryDataset.h"
+#include "store/Statement.h"
+#include "store/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QElapsedTimer>

@@ -2,16 +2,16 @@
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/BitBtn.h"
-#include "platform/DBText.h"
-#include "platform/LabeledEdit.h"
-#include "platform/MessageBox.h"
-#include "platform/QueryDataset.h"
 #include "reports/UnitrepGroup.h"
+#include "store/QueryDataset.h"
 #include "tests/support/BrowseDriver.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/BitBtn.h"
+#include "widgets/DBText.h"
+#include "widgets/LabeledEdit.h"
+#include "widgets/MessageBox.h"
 
 #include <QLabel>
 #include <QPushButton>

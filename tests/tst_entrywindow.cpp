@@ -1,12 +1,12 @@
 #include "data/UnitDM.h"
 #include "groups/UnitListGroup.h"
-#include "platform/MessageBox.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ImmutablePath.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/MessageBox.h"
 
 #include <QClipboard>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "exchange/ContactExchange.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/FontSubstitution.h"
+#include "widgets/FontSubstitution.h"
 
 #include <QFont>
 #include <QFontDatabase>

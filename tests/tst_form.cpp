@@ -1,5 +1,5 @@
-#include "platform/BitBtn.h"
-#include "platform/Form.h"
+#include "widgets/BitBtn.h"
+#include "widgets/Form.h"
 
 #include <QAction>
 #include <QApplication>

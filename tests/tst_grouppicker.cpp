@@ -1,11 +1,11 @@
 #include "data/UnitDM.h"
 #include "groups/UnitListGroup.h"
-#include "platform/DBGrid.h"
-#include "platform/MessageBox.h"
-#include "platform/TableDataset.h"
+#include "store/TableDataset.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/DBGrid.h"
+#include "widgets/MessageBox.h"
 
 #include <memory>
 

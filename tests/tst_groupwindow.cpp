@@ -1,13 +1,13 @@
 #include "data/UnitDM.h"
 #include "groups/UnitGroup.h"
-#include "platform/DBGrid.h"
-#include "platform/DataSource.h" // DBGrid.h needs it complete
-#include "platform/Form.h"
-#include "platform/KeyboardLayout.h"
-#include "platform/MessageBox.h"
-#include "platform/TableDataset.h"
+#include "store/DataSource.h" // DBGrid.h needs it complete
+#include "store/TableDataset.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/DBGrid.h"
+#include "widgets/Form.h"
+#include "widgets/KeyboardLayout.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QLineEdit>

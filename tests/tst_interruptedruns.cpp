@@ -150,8 +150,6 @@ private slots:
     // leave the folder as they found it, and the retry names what the file lacks.
     void killedImportOfAnOriginalFileLeavesNothing()
     {
-        if (!QFile::exists(QStringLiteral(JET4_SAMPLE)))
-            QSKIP("the genuine Jet 4 sample is not beside this clone");
         const QString folder = m_dir.filePath(QStringLiteral("import-mdb"));
         QVERIFY(QDir().mkpath(folder));
         const QStringList arguments{QStringLiteral("import-mdb"), QStringLiteral(JET4_SAMPLE), folder};

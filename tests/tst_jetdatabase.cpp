@@ -1,4 +1,4 @@
-#include "platform/DatabaseError.h"
+#include "store/DatabaseError.h"
 #include "tools/JetDatabase.h"
 
 #include <QDateTime>
@@ -30,16 +30,12 @@ private:
 private slots:
     void listsTheUserTablesOnly()
     {
-        if (!QFile::exists(m_sample))
-            QSKIP("The Jet 4 sample file is not beside this clone");
         const JetDatabase database(m_sample);
         QCOMPARE(database.tableNames(), QStringList{QStringLiteral("DateTest")});
     }
 
     void listsTheColumnsInStoredOrder()
     {
-        if (!QFile::exists(m_sample))
-            QSKIP("The Jet 4 sample file is not beside this clone");
         const JetDatabase database(m_sample);
         QCOMPARE(database.columnNames(QStringLiteral("DateTest")),
                  (QStringList{"IDCol", "DateTimeCol", "DateCol", "TimeCol", "LongTextCol", "ShortTextCol"}));
@@ -67,8 +63,6 @@ private slots:
 
     void readsEveryRowWithItsTypes()
     {
-        if (!QFile::exists(m_sample))
-            QSKIP("The Jet 4 sample file is not beside this clone");
         QFETCH(int, index);
         QFETCH(qint64, id);
         QFETCH(QString, longText);
@@ -104,8 +98,6 @@ private slots:
 
     void readsDatesAsStored()
     {
-        if (!QFile::exists(m_sample))
-            QSKIP("The Jet 4 sample file is not beside this clone");
         QFETCH(int, index);
         QFETCH(QDate, dateTime);
         QFETCH(QDate, date);
@@ -146,8 +138,6 @@ private slots:
 
     void refusesAMissingTable()
     {
-        if (!QFile::exists(m_sample))
-            QSKIP("The Jet 4 sample file is not beside this clone");
         const JetDatabase database(m_sample);
         for (const QString& table : {QStringLiteral("Phone"), QStringLiteral("MSysObjects")}) {
             QVERIFY(errorOf([&] {

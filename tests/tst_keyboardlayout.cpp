@@ -1,4 +1,4 @@
-#include "platform/KeyboardLayout.h"
+#include "widgets/KeyboardLayout.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "platform/MessageBox.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/VisualOrder.h"
+#include "widgets/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,16 +1,16 @@
 #include "browse/UnitSearch.h"
 #include "browse/Unitnama.h"
 #include "entry/UnitSabt.h"
-#include "platform/BitBtn.h"
-#include "platform/DBText.h"
-#include "platform/KeyboardLayout.h"
-#include "platform/LabeledEdit.h"
-#include "platform/MessageBox.h"
 #include "tests/support/BrowseDriver.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/VisualOrder.h"
+#include "widgets/BitBtn.h"
+#include "widgets/DBText.h"
+#include "widgets/KeyboardLayout.h"
+#include "widgets/LabeledEdit.h"
+#include "widgets/MessageBox.h"
 
 #include <QStyle>
 #include <memory>

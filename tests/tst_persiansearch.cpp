@@ -1,13 +1,13 @@
-#include "browse/ContactIndex.h"
 #include "data/UnitDM.h"
-#include "platform/Connection.h"
-#include "platform/DataSource.h"
-#include "platform/LabeledEdit.h"
-#include "platform/PersianText.h"
-#include "platform/QueryDataset.h"
+#include "search/ContactIndex.h"
+#include "store/Connection.h"
+#include "store/DataSource.h"
+#include "store/PersianText.h"
+#include "store/QueryDataset.h"
 #include "tests/support/BrowseDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QtTest>
 #include <memory>

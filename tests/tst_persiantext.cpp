@@ -1,5 +1,5 @@
-#include "platform/Connection.h"
-#include "platform/PersianText.h"
+#include "store/Connection.h"
+#include "store/PersianText.h"
 #include "tests/support/TestDatabase.h"
 
 // Persian text in the store: LIKE finds a name typed with either keyboard,

@@ -1,5 +1,5 @@
-#include "platform/FontSubstitution.h"
 #include "tests/support/TestDatabase.h"
+#include "widgets/FontSubstitution.h"
 
 #include <QFontInfo>
 #include <QProcess>

@@ -1,15 +1,15 @@
 #include "data/UnitDM.h"
-#include "platform/BidiText.h"
-#include "platform/ProgressBox.h"
-#include "platform/QueryDataset.h"
-#include "platform/ReportPreview.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "reports/engine/ReportPreview.h"
+#include "store/BidiText.h"
+#include "store/QueryDataset.h"
 #include "tests/support/ModalRun.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/VisualOrder.h"
+#include "widgets/ProgressBox.h"
 
 #include <QImage>
 #include <QLabel>

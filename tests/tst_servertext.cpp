@@ -1,5 +1,5 @@
-#include "platform/PersianText.h"
-#include "platform/ServerText.h"
+#include "store/PersianText.h"
+#include "store/ServerText.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -2,11 +2,11 @@
 #include "data/UnitDM.h"
 #include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/MessageBox.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitrepGroup.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestDatabase.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

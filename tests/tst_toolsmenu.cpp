@@ -1,15 +1,15 @@
 #include "data/UnitDM.h"
 #include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/QueryDataset.h"
-#include "platform/Statement.h"
-#include "platform/TableDataset.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/QueryDataset.h"
+#include "store/Statement.h"
+#include "store/TableDataset.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/FileDialog.h"
+#include "widgets/MessageBox.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,9 +114,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not a Jet file") << QStringLiteral("not.mdb") << QStringLiteral("Cannot import");
-        if (QFile::exists(QStringLiteral(JET4_SAMPLE)))
-            QTest::newRow("a Jet 4 file without the phone tables")
-                << QStringLiteral(JET4_SAMPLE) << QStringLiteral("has no table");
+        QTest::newRow("a Jet 4 file without the phone tables")
+            << QStringLiteral(JET4_SAMPLE) << QStringLiteral("has no table");
     }
 
     void originalFileTheCommandRefusesAddsNothing()

@@ -1,6 +1,6 @@
 #include "data/UnitDM.h"
-#include "platform/DatabaseError.h"
-#include "platform/TableDataset.h"
+#include "store/DatabaseError.h"
+#include "store/TableDataset.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "exchange/XlsxExport.h"
-#include "platform/DatabaseError.h"
+#include "store/DatabaseError.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>

@@ -2,8 +2,8 @@
 
 #include "data/Schema.h"
 #include "exchange/PartialFile.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 #include "tools/DemoData.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "data/Schema.h"
 #include "exchange/ContactRecord.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/FileStoreError.h"
-#include "platform/Statement.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/FileStoreError.h"
+#include "store/Statement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "tools/DemoData.h"
 
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/Statement.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/Statement.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "tools/JetDatabase.h"
 
-#include "platform/DatabaseError.h"
+#include "store/DatabaseError.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "tools/MdbImport.h"
 
 #include "data/Schema.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/Statement.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/Statement.h"
 #include "tools/CreateDatabase.h"
 #include "tools/JetDatabase.h"
 #include "tools/TableSource.h"

@@ -1,16 +1,16 @@
 #include "tools/ReportPrinting.h"
 
-#include "browse/SearchStatements.h"
 #include "data/UnitDM.h"
 #include "exchange/NewFile.h"
-#include "platform/BandReport.h"
-#include "platform/DatabaseError.h"
-#include "platform/FontSubstitution.h"
-#include "platform/QueryDataset.h"
-#include "platform/TableDataset.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "reports/engine/BandReport.h"
+#include "search/SearchStatements.h"
+#include "store/DatabaseError.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
+#include "widgets/FontSubstitution.h"
 
 #include <QBuffer>
 #include <QDir>

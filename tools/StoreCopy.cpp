@@ -1,8 +1,8 @@
 #include "tools/StoreCopy.h"
 
 #include "exchange/DirectoryCopy.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
 #include "tools/CreateDatabase.h"
 
 StoreCopy::Summary StoreCopy::run(const QString& source, const QString& destination)

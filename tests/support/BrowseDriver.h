@@ -1,16 +1,16 @@
 #pragma once
 
-#include "browse/ContactIndex.h"
 #include "browse/UnitSearch.h"
 #include "browse/Unitnama.h"
 #include "data/UnitDM.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/BidiText.h"
-#include "platform/DBGrid.h"
 #include "reports/UnitReport.h"
+#include "search/ContactIndex.h"
+#include "store/BidiText.h"
 #include "tests/support/EntryWindowDriver.h"
+#include "widgets/DBGrid.h"
 
-#include "platform/ReportPreview.h"
+#include "reports/engine/ReportPreview.h"
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>

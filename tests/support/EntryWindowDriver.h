@@ -2,11 +2,11 @@
 
 #include "entry/UnitSabt.h"
 #include "mainwindow/UnitMain.h"
-#include "platform/BitBtn.h"
-#include "platform/Form.h"
-#include "platform/LabeledEdit.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/support/ModalRun.h"
+#include "widgets/BitBtn.h"
+#include "widgets/Form.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QApplication>
 #include <QLabel>

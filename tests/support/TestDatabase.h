@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/Schema.h"
-#include "platform/Connection.h"
-#include "platform/DatabaseError.h"
-#include "platform/Statement.h"
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/Statement.h"
 
 #include <QDir>
 #include <QProcess>

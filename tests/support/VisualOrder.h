@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BidiText.h"
+#include "store/BidiText.h"
 
 #include <QFont>
 #include <QGlyphRun>

@@ -1,0 +1,112 @@
+#include "search/SearchStatements.h"
+
+namespace {
+
+const QString NameSearchHead = QStringLiteral("select * from phone where (name like '%");
+const QString PatternTail = QStringLiteral("%')");
+// A typed number also finds the contacts that have it among their numbers,
+// whatever separators either side holds.
+const QString NumberSearch = QStringLiteral("or digits(home) like '%%1%' or digits(company) like '%%1%' "
+                                            "or digits(fax) like '%%1%' or digits(mobil) like '%%1%'");
+// The sort names its collation, so that names come in Persian order also from a file
+// whose columns another program declared without one.
+const QString ByNameOrder = QStringLiteral("order by name collate nocase");
+const QString AllContacts = QStringLiteral("select * from phone ");
+const QString GroupSearchSelect =
+    QStringLiteral("SELECT Phone.Code, Grp.Name, Phone.Name, Home, Company, Fax, Mobil, City, Factory, Pish, "
+                   "Postcod, Ad1, Ad2, Ad3, Row");
+const QString GroupSearchFrom = QStringLiteral("FROM Grp INNER JOIN Phone ON Grp.Code = Phone.Code");
+const QString GroupSearchHead = QStringLiteral("where (grp.name like '%");
+const QString GroupSearchOrder = QStringLiteral("order by phone.name collate nocase");
+const QString ContactColumns = QStringLiteral("SELECT Phone.*");
+
+// Typed text that is a telephone number: digits of any of the three sets, with
+// blanks, dashes, plus signs, brackets and slashes between them. Its digits, or
+// nothing for any other text.
+QString typedNumberDigits(const QString& typed)
+{
+    static const QString Separators = QStringLiteral(" -+()/");
+    QString digits;
+    for (const QChar c : typed) {
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+        else if (!Separators.contains(c))
+            return {};
+    }
+    return digits;
+}
+
+QString quotedLiteralText(const QString& typed)
+{
+    QString text = typed;
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+} // namespace
+
+QStringList SearchStatements::byName(const QString& typedName)
+{
+    QStringList statement{NameSearchHead + quotedLiteralText(typedName) + PatternTail};
+    const QString digits = typedNumberDigits(typedName);
+    if (!digits.isEmpty())
+        statement << NumberSearch.arg(digits);
+    statement << ByNameOrder;
+    return statement;
+}
+
+QStringList SearchStatements::byGroupName(const QString& typedGroupName)
+{
+    return {GroupSearchSelect, GroupSearchFrom,
+            GroupSearchHead + quotedLiteralText(typedGroupName) + PatternTail, GroupSearchOrder};
+}
+
+QStringList SearchStatements::allByName()
+{
+    return {AllContacts, ByNameOrder};
+}
+
+QStringList SearchStatements::allByRow()
+{
+    // No ordering: the stored order.
+    return {AllContacts};
+}
+
+QStringList SearchStatements::asContacts(const QStringList& groupSearch)
+{
+    return QStringList{ContactColumns} + groupSearch.mid(1);
+}
+
+QStringList SearchStatements::everyGroupMember()
+{
+    return {GroupSearchSelect, GroupSearchFrom, GroupSearchOrder};
+}
+
+namespace {
+
+// The text typed into a pattern line head + text + PatternTail, its quotes undoubled.
+std::optional<QString> typedIn(const QString& line, const QString& head)
+{
+    if (!line.startsWith(head) || !line.endsWith(PatternTail))
+        return std::nullopt;
+    QString typed = line.mid(head.size(), line.size() - head.size() - PatternTail.size());
+    return typed.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+} // namespace
+
+std::optional<SearchStatements::Recognized> SearchStatements::recognize(const QStringList& statement)
+{
+    using Kind = Recognized::Kind;
+    if (statement == allByName())
+        return Recognized{Kind::AllByName, {}, {}};
+    if (statement == allByRow())
+        return Recognized{Kind::AllByRow, {}, {}};
+    // Only what byName or byGroupName would build for the text is that search.
+    if (const std::optional<QString> typed = typedIn(statement.value(0), NameSearchHead);
+        typed && byName(*typed) == statement)
+        return Recognized{Kind::ByName, *typed, typedNumberDigits(*typed)};
+    if (const std::optional<QString> typed = typedIn(statement.value(2), GroupSearchHead);
+        typed && byGroupName(*typed) == statement)
+        return Recognized{Kind::ByGroupName, *typed, {}};
+    return std::nullopt;
+}

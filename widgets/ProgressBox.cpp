@@ -1,0 +1,49 @@
+#include "widgets/ProgressBox.h"
+
+#include "widgets/MessageBox.h"
+
+#include <QLocale>
+
+namespace {
+
+int delayMs = 400;
+
+QString persianNumber(int number)
+{
+    return QLocale(QLocale::Persian, QLocale::Iran).toString(number);
+}
+
+} // namespace
+
+ProgressBox::ProgressBox(QWidget* parent, const QString& text, int total)
+    : m_dialog(parent), m_text(text), m_total(total)
+{
+    m_dialog.setWindowTitle(MessageBox::programName());
+    m_dialog.setWindowModality(Qt::WindowModal);
+    m_dialog.setLayoutDirection(Qt::RightToLeft);
+    m_dialog.setRange(0, std::max(total, 1));
+    m_dialog.setMinimumDuration(delayMs);
+}
+
+bool ProgressBox::advance(int done, int shownCount)
+{
+    m_dialog.setLabelText(m_text.contains(QLatin1String("%2"))
+                              ? m_text.arg(persianNumber(shownCount), persianNumber(m_total))
+                              : m_text.arg(persianNumber(shownCount)));
+    m_dialog.setValue(done);
+    return !m_dialog.wasCanceled();
+}
+
+bool ProgressBox::advance(int done, int shownCount, int total)
+{
+    if (total != m_total) {
+        m_total = total;
+        m_dialog.setRange(0, std::max(total, 1));
+    }
+    return advance(done, shownCount);
+}
+
+void ProgressBox::setDelay(int milliseconds)
+{
+    delayMs = milliseconds;
+}
