@@ -1,6 +1,9 @@
 #include "browse/ContactDetailArea.h"
 
+#include "data/ContactColumns.h"
+
 namespace {
+// The area's own captions, which differ from the entry window's.
 const QString MobilCaption = QStringLiteral("موبايل :");
 const QString FactoryCaption = QStringLiteral("کارخانه :");
 const QString CityCaption = QStringLiteral("شهر :");
@@ -23,18 +26,18 @@ void ContactDetailArea::build(QWidget* window, int top, const QFont& labelFont, 
         int labelTop;
         const char* textName;
         QRect text;
-        const char* field;
+        ContactColumns::Id column;
     };
     // Captions end on the right at the given edge: they size themselves to their text.
     const std::array<Detail, Count> details = {{
-        {"Label2", MobilCaption, 782, 0, "DBText1", {480, 0, 249, 19}, "Mobil"},
-        {"Label3", FactoryCaption, 782, 24, "DBText2", {480, 24, 257, 19}, "Factory"},
-        {"Label4", CityCaption, 374, 0, "DBText3", {232, 0, 108, 19}, "City"},
-        {"Label5", PishCaption, 214, 0, "DBText4", {24, 0, 132, 19}, "Pish"},
-        {"Label6", PostcodCaption, 374, 32, "DBText5", {152, 32, 164, 19}, "Postcod"},
-        {"Label7", Ad1Caption, 782, 64, "DBText6", {192, 64, 510, 19}, "Ad1"},
-        {"Label8", Ad2Caption, 782, 88, "DBText7", {176, 92, 526, 19}, "Ad2"},
-        {"Label9", Ad3Caption, 782, 112, "DBText8", {168, 118, 534, 19}, "Ad3"},
+        {"Label2", MobilCaption, 782, 0, "DBText1", {480, 0, 249, 19}, ContactColumns::Mobil},
+        {"Label3", FactoryCaption, 782, 24, "DBText2", {480, 24, 257, 19}, ContactColumns::Factory},
+        {"Label4", CityCaption, 374, 0, "DBText3", {232, 0, 108, 19}, ContactColumns::City},
+        {"Label5", PishCaption, 214, 0, "DBText4", {24, 0, 132, 19}, ContactColumns::Pish},
+        {"Label6", PostcodCaption, 374, 32, "DBText5", {152, 32, 164, 19}, ContactColumns::Postcod},
+        {"Label7", Ad1Caption, 782, 64, "DBText6", {192, 64, 510, 19}, ContactColumns::Ad1},
+        {"Label8", Ad2Caption, 782, 88, "DBText7", {176, 92, 526, 19}, ContactColumns::Ad2},
+        {"Label9", Ad3Caption, 782, 112, "DBText8", {168, 118, 534, 19}, ContactColumns::Ad3},
     }};
     constexpr int LabelHeight = 24;
     for (int i = 0; i < Count; ++i) {
@@ -53,7 +56,7 @@ void ContactDetailArea::build(QWidget* window, int top, const QFont& labelFont, 
         text->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         text->setFont(textFont);
         text->setGeometry(detail.text.translated(0, top));
-        text->setDataField(QLatin1String(detail.field));
+        text->setDataField(ContactColumns::name(detail.column));
         *texts[i] = text;
     }
 }

@@ -1,13 +1,47 @@
 #include "data/Schema.h"
 
+#include "data/ContactColumns.h"
 #include "store/ServerText.h"
 
 namespace Schema {
 
+namespace {
+
+// A column's declaration in the file, by its kind.
+QString fileDeclaration(const ContactColumn& column)
+{
+    switch (column.kind) {
+    case ContactColumn::Kind::GroupCode:
+        return column.name + QStringLiteral(" INTEGER");
+    case ContactColumn::Kind::RowIdentity:
+        return column.name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ContactColumn::Kind::Text:
+    case ContactColumn::Kind::Telephone:
+        break;
+    }
+    return column.name + QStringLiteral(" TEXT COLLATE NOCASE");
+}
+
+// The same on a server, where Row is made from the row identity the store keeps.
+QString serverDeclaration(const ContactColumn& column)
+{
+    switch (column.kind) {
+    case ContactColumn::Kind::GroupCode:
+        return column.name.toLower() + QStringLiteral(" integer");
+    case ContactColumn::Kind::RowIdentity:
+        return column.name.toLower() + QStringLiteral(" bigint GENERATED ALWAYS AS (_rowid_) STORED");
+    case ContactColumn::Kind::Text:
+    case ContactColumn::Kind::Telephone:
+        break;
+    }
+    return column.name.toLower() + QStringLiteral(" text COLLATE nocase");
+}
+
+} // namespace
+
 QStringList phoneColumns()
 {
-    return QStringLiteral("Code Name Home Company Fax Mobil City Factory Pish Postcod Ad1 Ad2 Ad3 Row")
-        .split(u' ');
+    return ContactColumns::names();
 }
 
 QStringList groupColumns()
@@ -17,23 +51,11 @@ QStringList groupColumns()
 
 QStringList createStatements()
 {
+    QStringList phone;
+    for (const ContactColumn& column : ContactColumns::all())
+        phone << QStringLiteral("  ") + fileDeclaration(column);
     return {
-        QStringLiteral("CREATE TABLE Phone (\n"
-                       "  Code INTEGER,\n"
-                       "  Name TEXT COLLATE NOCASE,\n"
-                       "  Home TEXT COLLATE NOCASE,\n"
-                       "  Company TEXT COLLATE NOCASE,\n"
-                       "  Fax TEXT COLLATE NOCASE,\n"
-                       "  Mobil TEXT COLLATE NOCASE,\n"
-                       "  City TEXT COLLATE NOCASE,\n"
-                       "  Factory TEXT COLLATE NOCASE,\n"
-                       "  Pish TEXT COLLATE NOCASE,\n"
-                       "  Postcod TEXT COLLATE NOCASE,\n"
-                       "  Ad1 TEXT COLLATE NOCASE,\n"
-                       "  Ad2 TEXT COLLATE NOCASE,\n"
-                       "  Ad3 TEXT COLLATE NOCASE,\n"
-                       "  Row INTEGER PRIMARY KEY AUTOINCREMENT\n"
-                       ")"),
+        QStringLiteral("CREATE TABLE Phone (\n%1\n)").arg(phone.join(QStringLiteral(",\n"))),
         QStringLiteral("CREATE TABLE Grp (\n"
                        "  Code INTEGER,\n"
                        "  Name TEXT COLLATE NOCASE\n"
@@ -49,14 +71,8 @@ QStringList serverCreateStatements(const QString& schema)
     QStringList statements{QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(schema)};
     statements << ServerText::statements(schema) << ServerText::searchPathStatement(schema);
     QStringList phone;
-    for (const QString& column : phoneColumns()) {
-        if (column == u"Code")
-            phone << QStringLiteral("code integer");
-        else if (column == u"Row")
-            phone << QStringLiteral("row bigint GENERATED ALWAYS AS (_rowid_) STORED");
-        else
-            phone << column.toLower() + QStringLiteral(" text COLLATE nocase");
-    }
+    for (const ContactColumn& column : ContactColumns::all())
+        phone << serverDeclaration(column);
     phone << QStringLiteral("_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     statements << QStringLiteral("CREATE TABLE phone (%1)").arg(phone.join(QStringLiteral(", ")))
                << QStringLiteral("CREATE TABLE grp (code integer, name text COLLATE nocase, "

@@ -11,7 +11,7 @@ namespace Schema {
 
 inline const QString DatabaseFileName = QStringLiteral("dbphone.mdb");
 
-// Column names in their stored order.
+// Column names in their stored order; Phone's are those of ContactColumns.
 QStringList phoneColumns();
 QStringList groupColumns();
 

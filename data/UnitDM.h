@@ -38,26 +38,12 @@ public:
     DataSource* DataSource1;
     QueryDataset* ADOQuery2;
 
-    // Fields of TableSabt, in order.
-    Field *TableSabtCode, *TableSabtName, *TableSabtHome, *TableSabtCompany, *TableSabtFax, *TableSabtMobil,
-        *TableSabtCity, *TableSabtFactory, *TableSabtPish, *TableSabtPostcod, *TableSabtAd1, *TableSabtAd2,
-        *TableSabtAd3, *TableSabtRow;
-    // Fields of TableGroup, in order.
-    Field *TableGroupCode, *TableGroupName;
-    // Fields of QuerySearch, in order.
-    Field *QuerySearchCode, *QuerySearchName, *QuerySearchHome, *QuerySearchCompany, *QuerySearchFax,
-        *QuerySearchMobil, *QuerySearchCity, *QuerySearchFactory, *QuerySearchPish, *QuerySearchPostcod,
-        *QuerySearchAd1, *QuerySearchAd2, *QuerySearchAd3, *QuerySearchRow;
-    // Fields of QueryMaster, in order.
-    Field *QueryMasterCode, *QueryMasterName;
-    // Fields of QueryDetail, in order.
-    Field *QueryDetailCode, *QueryDetailName, *QueryDetailHome, *QueryDetailCompany, *QueryDetailFax,
-        *QueryDetailMobil, *QueryDetailCity, *QueryDetailFactory, *QueryDetailPish, *QueryDetailPostcod,
-        *QueryDetailAd1, *QueryDetailAd2, *QueryDetailAd3, *QueryDetailRow;
-    // Fields of ADOQuery2, in order.
-    Field *ADOQuery2Code, *ADOQuery2GrpName, *ADOQuery2PhoneName, *ADOQuery2Home, *ADOQuery2Company,
-        *ADOQuery2Fax, *ADOQuery2Mobil, *ADOQuery2City, *ADOQuery2Factory, *ADOQuery2Pish, *ADOQuery2Postcod,
-        *ADOQuery2Ad1, *ADOQuery2Ad2, *ADOQuery2Ad3, *ADOQuery2Row;
+    // Each dataset has a field for each column it reads, named after the dataset and
+    // the column ("QuerySearchPostcod", "ADOQuery2GrpName") and reached by column name.
+    // These are the ones the windows and reports hold on to.
+    Field* TableSabtRow;
+    Field* QueryMasterCode;
+    Field* QueryDetailRow;
 };
 
 extern TDM* DM;

@@ -1,6 +1,7 @@
 #include "entry/UnitSabt.h"
 #include "widgets/Look.h"
 
+#include "data/ContactColumns.h"
 #include "data/UnitDM.h"
 #include "groups/UnitListGroup.h"
 #include "mainwindow/UnitMain.h"
@@ -23,20 +24,6 @@
 namespace {
 
 const QString Title = QStringLiteral("ثبت اطلاعات");
-
-const QString CodeCaption = QStringLiteral("كد گروه");
-const QString NameCaption = QStringLiteral("نــــام  ");
-const QString HomeCaption = QStringLiteral("مـنـزل");
-const QString CompanyCaption = QStringLiteral("محل كار");
-const QString FaxCaption = QStringLiteral("دورنگار");
-const QString MobilCaption = QStringLiteral("همراه");
-const QString FactoryCaption = QStringLiteral("كارخانه");
-const QString PishCaption = QStringLiteral("پيش شماره ");
-const QString PostcodCaption = QStringLiteral("كد پستي");
-const QString CityCaption = QStringLiteral("شهر");
-const QString Ad1Caption = QStringLiteral("آدرس 1");
-const QString Ad2Caption = QStringLiteral("آدرس 2");
-const QString Ad3Caption = QStringLiteral("آدرس 3");
 
 const QString AddCaption = QStringLiteral("ثبت");
 const QString EditCaption = QStringLiteral("ويرايش");
@@ -101,22 +88,35 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
     ngroup->setFont(Look::pixelFont(QStringLiteral("Jadid"), 19, true));
     ngroup->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
 
-    // Created in tab order: the columns read right to left, row by row.
-    code = addEdit(QStringLiteral("code"), CodeCaption, {416, 8, 32, 32});
-    name = addEdit(QStringLiteral("name"), NameCaption, {112, 48, 337, 32});
-    home = addEdit(QStringLiteral("home"), HomeCaption, {328, 88, 121, 32});
-    company = addEdit(QStringLiteral("company"), CompanyCaption, {112, 88, 121, 32});
-    fax = addEdit(QStringLiteral("fax"), FaxCaption, {328, 128, 121, 32});
-    mobil = addEdit(QStringLiteral("mobil"), MobilCaption, {112, 128, 121, 32});
-    factory = addEdit(QStringLiteral("factory"), FactoryCaption, {328, 168, 121, 32});
-    pish = addEdit(QStringLiteral("pish"), PishCaption, {112, 168, 121, 32});
-    postcod = addEdit(QStringLiteral("postcod"), PostcodCaption, {328, 208, 121, 32});
-    city = addEdit(QStringLiteral("city"), CityCaption, {112, 208, 121, 32});
-    ad1 = addEdit(QStringLiteral("ad1"), Ad1Caption, {112, 248, 337, 32});
-    ad2 = addEdit(QStringLiteral("ad2"), Ad2Caption, {112, 288, 337, 32});
-    ad3 = addEdit(QStringLiteral("ad3"), Ad3Caption, {112, 328, 337, 32});
-    for (LabeledEdit* number : {home, company, fax, mobil, pish, postcod})
-        number->setReadsLeftToRight();
+    // One edit for each column but Row, named after it in lower case and created in
+    // tab order: the columns read right to left, row by row.
+    struct Place
+    {
+        LabeledEdit** edit;
+        ContactColumns::Id column;
+        QRect geometry;
+    };
+    const Place places[] = {
+        {&code, ContactColumns::Code, {416, 8, 32, 32}},
+        {&name, ContactColumns::Name, {112, 48, 337, 32}},
+        {&home, ContactColumns::Home, {328, 88, 121, 32}},
+        {&company, ContactColumns::Company, {112, 88, 121, 32}},
+        {&fax, ContactColumns::Fax, {328, 128, 121, 32}},
+        {&mobil, ContactColumns::Mobil, {112, 128, 121, 32}},
+        {&factory, ContactColumns::Factory, {328, 168, 121, 32}},
+        {&pish, ContactColumns::Pish, {112, 168, 121, 32}},
+        {&postcod, ContactColumns::Postcod, {328, 208, 121, 32}},
+        {&city, ContactColumns::City, {112, 208, 121, 32}},
+        {&ad1, ContactColumns::Ad1, {112, 248, 337, 32}},
+        {&ad2, ContactColumns::Ad2, {112, 288, 337, 32}},
+        {&ad3, ContactColumns::Ad3, {112, 328, 337, 32}},
+    };
+    for (const Place& place : places) {
+        const ContactColumn& column = ContactColumns::column(place.column);
+        *place.edit = addEdit(column.name.toLower(), column.caption, place.geometry);
+        if (column.readsLeftToRight)
+            (*place.edit)->setReadsLeftToRight();
+    }
 
     const QFont buttonFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     BitBtn4 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn4"), AddCaption, buttonFont, {16, 272, 75, 25},
@@ -138,19 +138,13 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
     connect(BitBtn3, &BitBtn::clicked, this, &TFSabt::BitBtn3Click);
     connect(BitBtn4, &BitBtn::clicked, this, &TFSabt::BitBtn4Click);
 
-    m_textFields = {{QStringLiteral("name"), name},       {QStringLiteral("home"), home},
-                    {QStringLiteral("company"), company}, {QStringLiteral("fax"), fax},
-                    {QStringLiteral("mobil"), mobil},     {QStringLiteral("city"), city},
-                    {QStringLiteral("factory"), factory}, {QStringLiteral("pish"), pish},
-                    {QStringLiteral("postcod"), postcod}, {QStringLiteral("ad1"), ad1},
-                    {QStringLiteral("ad2"), ad2},         {QStringLiteral("ad3"), ad3}};
-    m_listFields = {{name, QStringLiteral("name")},       {code, QStringLiteral("code")},
-                    {home, QStringLiteral("home")},       {company, QStringLiteral("company")},
-                    {fax, QStringLiteral("fax")},         {mobil, QStringLiteral("mobil")},
-                    {factory, QStringLiteral("factory")}, {pish, QStringLiteral("pish")},
-                    {postcod, QStringLiteral("postcod")}, {city, QStringLiteral("city")},
-                    {ad1, QStringLiteral("ad1")},         {ad2, QStringLiteral("ad2")},
-                    {ad3, QStringLiteral("ad3")}};
+    for (const QString& column : ContactColumns::textNames())
+        m_textFields << qMakePair(column.toLower(), findChild<LabeledEdit*>(column.toLower()));
+    // A list fills the name first, then the other edits in tab order.
+    m_listFields << qMakePair(name, name->objectName());
+    for (LabeledEdit* edit : std::as_const(m_edits))
+        if (edit != name)
+            m_listFields << qMakePair(edit, edit->objectName());
 
     centreOnScreen();
 }
@@ -196,7 +190,7 @@ void TFSabt::ShowModalForContact(const Dataset& list, const QString& nameField, 
     if (!isVisible()) {
         for (const auto& [edit, field] : m_listFields)
             edit->setText(list.FieldByName(field == QLatin1String("name") ? nameField : field).AsString());
-        const QVariant row = list.FieldByName(QStringLiteral("Row")).Value();
+        const QVariant row = list.FieldByName(ContactColumns::name(ContactColumns::Row)).Value();
         m_chosenRow = row.isNull() ? std::nullopt : std::optional<qint64>(row.toLongLong());
         setMode(action == ListAction::Edit ? BitBtn2 : BitBtn3);
     }
@@ -226,7 +220,7 @@ void TFSabt::FormShow()
 bool TFSabt::locateChosenContact()
 {
     TableDataset* contacts = DM->TableSabt;
-    const QString rowField = QStringLiteral("Row");
+    const QString rowField = ContactColumns::name(ContactColumns::Row);
     // A contact another program added since the table was read is not in its snapshot.
     if (!contacts->Locate(rowField, {*m_chosenRow}, 0)) {
         contacts->Close();

@@ -2,6 +2,7 @@
 
 #include "exchange/CsvFormat.h"
 #include "exchange/NewFile.h"
+#include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "exchange/VCardFormat.h"
 #include "store/Connection.h"
@@ -29,10 +30,11 @@ QByteArray readFile(const QString& path)
 // A contact filed without a group in its file goes here unless told otherwise.
 const QString NoGroupName = QStringLiteral("بدون گروه");
 // Where a number without a column of its own goes, the first empty one.
-const QStringList FreeNumberColumns{QStringLiteral("Mobil"), QStringLiteral("Company"),
-                                    QStringLiteral("Home"), QStringLiteral("Fax")};
-const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"), QStringLiteral("Fax"),
-                                QStringLiteral("Mobil")};
+QStringList freeNumberColumns()
+{
+    using namespace ContactColumns;
+    return {name(Mobil), name(Company), name(Home), name(Fax)};
+}
 
 // The groups of a database during an import: by code and by name.
 class GroupDirectory
@@ -119,10 +121,11 @@ QString identityOf(const QString& name, const QStringList& numbers)
 QSet<QString> storedIdentities(const Connection& db)
 {
     QSet<QString> identities;
-    Statement contacts(db, QStringLiteral("SELECT Name, %1 FROM Phone").arg(NumberColumns.join(u',')));
+    const QStringList numberColumns = ContactColumns::telephoneNames();
+    Statement contacts(db, QStringLiteral("SELECT Name, %1 FROM Phone").arg(numberColumns.join(u',')));
     while (contacts.step()) {
         QStringList numbers;
-        for (int i = 0; i < NumberColumns.size(); ++i)
+        for (int i = 0; i < numberColumns.size(); ++i)
             numbers << contacts.text(i + 1);
         identities.insert(identityOf(contacts.text(0), numbers));
     }
@@ -133,10 +136,8 @@ QSet<QString> storedIdentities(const Connection& db)
 // it: each record holding one in what it would store is named by its line.
 QStringList recordsWithNul(const QList<ContactRecord>& records)
 {
-    constexpr qsizetype ListedAtMost = 20;
     const QChar nul(0);
     QStringList problems;
-    qsizetype found = 0;
     for (const ContactRecord& record : records) {
         QStringList fields;
         for (auto it = record.texts.cbegin(); it != record.texts.cend(); ++it)
@@ -150,21 +151,16 @@ QStringList recordsWithNul(const QList<ContactRecord>& records)
         if (fields.isEmpty())
             continue;
         fields.sort();
-        if (++found <= ListedAtMost)
-            problems << UserText::pick(
-                QStringLiteral("line %1: a NUL character in %2, which the directory cannot keep.")
-                    .arg(record.line)
-                    .arg(fields.join(QStringLiteral(", "))),
-                QStringLiteral(
-                    "سطر %1: نویسهٔ NUL در %2، که دفتر تلفن نگه نمی‌دارد.")
-                    .arg(UserText::persianDigits(QString::number(record.line)))
-                    .arg(fields.join(QStringLiteral("، "))));
+        problems << UserText::pick(
+            QStringLiteral("line %1: a NUL character in %2, which the directory cannot keep.")
+                .arg(record.line)
+                .arg(fields.join(QStringLiteral(", "))),
+            QStringLiteral(
+                "سطر %1: نویسهٔ NUL در %2، که دفتر تلفن نگه نمی‌دارد.")
+                .arg(UserText::persianDigits(QString::number(record.line)))
+                .arg(fields.join(QStringLiteral("، "))));
     }
-    if (found > ListedAtMost)
-        problems << UserText::pick(QStringLiteral("… and %1 more problems.").arg(found - ListedAtMost),
-                                   QStringLiteral("… و %1 مشکل دیگر.")
-                                       .arg(UserText::persianDigits(QString::number(found - ListedAtMost))));
-    return problems;
+    return ProblemList::firstOf(problems);
 }
 
 // The record's columns, with what has no column of its own put into an empty one
@@ -172,18 +168,19 @@ QStringList recordsWithNul(const QList<ContactRecord>& records)
 QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange::Summary& summary)
 {
     QHash<QString, QString> texts = record.texts;
+    const QString factory = ContactColumns::name(ContactColumns::Factory);
     using Kind = ContactRecord::Extra::Kind;
     for (const ContactRecord::Extra& extra : record.extras) {
         QString column;
         if (extra.kind == Kind::Telephone) {
-            for (const QString& free : FreeNumberColumns) {
+            for (const QString& free : freeNumberColumns()) {
                 if (texts.value(free).isEmpty()) {
                     column = free;
                     break;
                 }
             }
-        } else if (extra.kind == Kind::Organisation && texts.value(QStringLiteral("Factory")).isEmpty()) {
-            column = QStringLiteral("Factory");
+        } else if (extra.kind == Kind::Organisation && texts.value(factory).isEmpty()) {
+            column = factory;
         }
         if (column.isEmpty() || extra.value.isEmpty()) {
             ++summary.dropped[QuotedText::start(extra.label)];
@@ -242,9 +239,10 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
             const QHash<QString, QString> placed = placedTexts(record, counted);
             if (!options.allowDuplicates) {
                 QStringList numbers;
-                for (const QString& column : NumberColumns)
+                for (const QString& column : ContactColumns::telephoneNames())
                     numbers << placed.value(column);
-                const QString identity = identityOf(placed.value(QStringLiteral("Name")), numbers);
+                const QString identity =
+                    identityOf(placed.value(ContactColumns::name(ContactColumns::Name)), numbers);
                 if (identities.contains(identity)) {
                     ++summary.duplicatesSkipped;
                     continue;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Schema.h"
+#include "data/ContactColumns.h"
 
 #include <QHash>
 #include <QList>
@@ -13,13 +13,7 @@
 struct ContactRecord
 {
     // The text columns of Phone in stored order: every column but Code and Row.
-    static QStringList textColumns()
-    {
-        QStringList columns = Schema::phoneColumns();
-        columns.removeAll(QStringLiteral("Code"));
-        columns.removeAll(QStringLiteral("Row"));
-        return columns;
-    }
+    static QStringList textColumns() { return ContactColumns::textNames(); }
 
     int line = 0;              // where the record starts in the file it was read from
     std::optional<qint64> row; // only known for a contact read from the store
@@ -46,6 +40,9 @@ struct ContactRecord
     QList<Extra> extras;
 
     QString text(const QString& column) const { return texts.value(column); }
+    // The lines of a street address into Ad1 and Ad2, the rest joined onto Ad3 with
+    // Persian commas; a column without a line is left as it is.
+    void setStreetLines(const QStringList& lines);
 };
 
 // The records of a file and every problem found in it, each as "line N: reason",

@@ -1,6 +1,8 @@
 #include "exchange/CsvFormat.h"
 
+#include "exchange/ContactTable.h"
 #include "exchange/CsvHeader.h"
+#include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "store/Conversions.h"
 
@@ -12,12 +14,6 @@
 namespace {
 
 const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
-const QString GroupNameColumn = QStringLiteral("GroupName");
-
-QStringList allColumns()
-{
-    return Schema::phoneColumns() << GroupNameColumn;
-}
 
 QString quoted(const QString& field)
 {
@@ -114,9 +110,6 @@ private:
     const QChar m_separator;
     bool m_afterQuote = false;
 };
-
-// Other programs' files are read in full, but a reader needs only the first faults.
-constexpr qsizetype MaxProblems = 20;
 
 struct ByteFault
 {
@@ -435,23 +428,20 @@ void putStreets(const QStringList& cells, ContactRecord& record)
         for (const QString& line : cell.split(lineBreak))
             if (!line.trimmed().isEmpty())
                 lines << line.trimmed();
-    const QStringList columns{QStringLiteral("Ad1"), QStringLiteral("Ad2"), QStringLiteral("Ad3")};
-    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), 2); ++i)
-        record.texts[columns[i]] = lines[i];
-    if (lines.size() > 2)
-        record.texts[columns[2]] = lines.mid(2).join(QStringLiteral("، "));
+    record.setStreetLines(lines);
 }
 
 void finish(ForeignContact& contact, ContactRecord& record)
 {
-    if (!record.texts.contains(QStringLiteral("Name"))) {
+    const QString nameColumn = ContactColumns::name(ContactColumns::Name);
+    if (!record.texts.contains(nameColumn)) {
         QStringList parts = contact.nameParts;
         parts.removeAll(QString());
         const QString name = !contact.displayName.isEmpty() ? contact.displayName
                              : !parts.isEmpty()             ? parts.join(u' ')
                                                             : contact.organisation;
         if (!name.isEmpty())
-            record.texts[QStringLiteral("Name")] = name;
+            record.texts[nameColumn] = name;
     }
     for (const ForeignContact::Telephone& telephone : contact.telephones) {
         const QString column = CsvHeader::columnOf(telephone.kind);
@@ -472,9 +462,9 @@ void finish(ForeignContact& contact, ContactRecord& record)
         }
         putStreets(address.streets, record);
         if (!address.city.isEmpty())
-            record.texts[QStringLiteral("City")] = address.city;
+            record.texts[ContactColumns::name(ContactColumns::City)] = address.city;
         if (!address.postalCode.isEmpty())
-            record.texts[QStringLiteral("Postcod")] = address.postalCode;
+            record.texts[ContactColumns::name(ContactColumns::Postcod)] = address.postalCode;
     }
 }
 
@@ -592,12 +582,11 @@ void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
 
 QByteArray CsvFormat::write(const QList<ContactRecord>& records)
 {
-    QStringList lines{allColumns().join(u',')};
+    QStringList lines{ContactTable::header().join(u',')};
     for (const ContactRecord& record : records) {
-        QStringList fields{record.groupCode ? QString::number(*record.groupCode) : QString()};
-        for (const QString& column : ContactRecord::textColumns())
-            fields << quoted(record.text(column));
-        fields << (record.row ? QString::number(*record.row) : QString()) << quoted(record.groupName);
+        QStringList fields;
+        for (const QString& cell : ContactTable::cellsOf(record))
+            fields << quoted(cell);
         lines << fields.join(u',');
     }
     return ByteOrderMark + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
@@ -640,10 +629,6 @@ ParsedContacts CsvFormat::read(const QByteArray& bytes)
     }
     if (text && result.records.isEmpty() && result.problems.isEmpty())
         result.problems << QStringLiteral("line 1: the file holds no contacts.");
-    if (result.problems.size() > MaxProblems) {
-        const qsizetype more = result.problems.size() - MaxProblems;
-        result.problems.resize(MaxProblems);
-        result.problems << QStringLiteral("… and %1 more problems.").arg(more);
-    }
+    result.problems = ProblemList::firstOf(result.problems);
     return result;
 }

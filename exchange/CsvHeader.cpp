@@ -1,6 +1,7 @@
 #include "exchange/CsvHeader.h"
 
-#include "exchange/ContactRecord.h"
+#include "data/ContactColumns.h"
+#include "exchange/ContactTable.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,15 +11,19 @@ namespace {
 using Role = CsvHeader::Role;
 using Kind = CsvHeader::PhoneKind;
 
-// Columns only this program writes; Name, Company, City, Fax and Home are
-// also common words in other programs' headers, so they do not tell.
+// Columns only this program writes, in lower case; Name, Company, City, Fax and
+// Home are also common words in other programs' headers, so they do not tell.
 const QStringList& ownMarkers()
 {
-    static const QStringList markers{QStringLiteral("code"),    QStringLiteral("mobil"),
-                                     QStringLiteral("factory"), QStringLiteral("pish"),
-                                     QStringLiteral("postcod"), QStringLiteral("ad1"),
-                                     QStringLiteral("ad2"),     QStringLiteral("ad3"),
-                                     QStringLiteral("row"),     QStringLiteral("groupname")};
+    static const QStringList markers = [] {
+        using namespace ContactColumns;
+        const QList<Id> commonWords{Name, Company, City, Fax, Home};
+        QStringList own;
+        for (int id = Code; id <= Row; ++id)
+            if (!commonWords.contains(Id(id)))
+                own << column(Id(id)).csvName.toLower();
+        return own << ContactTable::GroupNameColumn.toLower();
+    }();
     return markers;
 }
 
@@ -147,22 +152,28 @@ CsvHeader::Column CsvHeader::classify(const QString& header) const
         return column;
     }
     if (m_own) {
-        const QStringList own = ContactRecord::textColumns();
-        const auto found = std::find_if(own.begin(), own.end(),
-                                        [&key](const QString& name) { return name.toLower() == key; });
-        if (found != own.end()) {
-            column.role = Role::Own;
-            column.ownColumn = *found;
+        for (const ContactColumn& own : ContactColumns::all()) {
+            if (own.csvName.toLower() != key)
+                continue;
+            switch (own.kind) {
+            case ContactColumn::Kind::GroupCode:
+                column.role = Role::GroupCode;
+                break;
+            case ContactColumn::Kind::RowIdentity:
+                column.role = Role::RowNumber;
+                break;
+            case ContactColumn::Kind::Text:
+            case ContactColumn::Kind::Telephone:
+                column.role = Role::Own;
+                column.ownColumn = own.name;
+                break;
+            }
             return column;
         }
-        if (key == u"groupname")
+        if (key == ContactTable::GroupNameColumn.toLower()) {
             column.role = Role::GroupName;
-        else if (key == u"code")
-            column.role = Role::GroupCode;
-        else if (key == u"row")
-            column.role = Role::RowNumber;
-        if (column.role != Role::Other)
             return column;
+        }
     }
     if (const auto kind = telephoneHeaders().constFind(key); kind != telephoneHeaders().constEnd()) {
         column.role = Role::Telephone;
@@ -221,11 +232,10 @@ bool CsvHeader::hasNameOrNumber() const
     static const QList<Role> telling{Role::Own,        Role::DisplayName,  Role::GivenName, Role::MiddleName,
                                      Role::FamilyName, Role::Organisation, Role::Telephone, Role::PhoneValue};
     return std::any_of(m_columns.begin(), m_columns.end(), [](const Column& column) {
+        const ContactColumn* own = ContactColumns::find(column.ownColumn);
         return telling.contains(column.role) &&
-               (column.role != Role::Own ||
-                QStringList{QStringLiteral("Name"), QStringLiteral("Home"), QStringLiteral("Company"),
-                            QStringLiteral("Fax"), QStringLiteral("Mobil")}
-                    .contains(column.ownColumn));
+               (column.role != Role::Own || own->kind == ContactColumn::Kind::Telephone ||
+                own->name == ContactColumns::name(ContactColumns::Name));
     });
 }
 
@@ -233,13 +243,13 @@ QString CsvHeader::columnOf(PhoneKind kind)
 {
     switch (kind) {
     case PhoneKind::Home:
-        return QStringLiteral("Home");
+        return ContactColumns::name(ContactColumns::Home);
     case PhoneKind::Work:
-        return QStringLiteral("Company");
+        return ContactColumns::name(ContactColumns::Company);
     case PhoneKind::Fax:
-        return QStringLiteral("Fax");
+        return ContactColumns::name(ContactColumns::Fax);
     case PhoneKind::Mobile:
-        return QStringLiteral("Mobil");
+        return ContactColumns::name(ContactColumns::Mobil);
     case PhoneKind::Unknown:
         break;
     }

@@ -1,5 +1,6 @@
 #include "exchange/VCardFormat.h"
 
+#include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "store/Conversions.h"
 
@@ -9,22 +10,24 @@
 namespace {
 
 constexpr int MaxLineOctets = 75;
-constexpr int MaxProblems = 20;
 const QByteArray LineEnd = "\r\n";
 
-// The telephone columns with the TEL type each is written under.
-const QList<std::pair<QString, QString>>& telephoneTypes()
+// The telephone columns, each written as TEL of its type.
+QList<ContactColumn> telephoneColumns()
 {
-    static const QList<std::pair<QString, QString>> types{{QStringLiteral("Home"), QStringLiteral("HOME")},
-                                                          {QStringLiteral("Company"), QStringLiteral("WORK")},
-                                                          {QStringLiteral("Fax"), QStringLiteral("FAX")},
-                                                          {QStringLiteral("Mobil"), QStringLiteral("CELL")}};
-    return types;
+    QList<ContactColumn> telephones;
+    for (const ContactColumn& column : ContactColumns::all())
+        if (column.kind == ContactColumn::Kind::Telephone)
+            telephones << column;
+    return telephones;
 }
 
-const QString PrefixProperty = QStringLiteral("X-PHONEBOOK-PREFIX");
-const QString FactoryProperty = QStringLiteral("X-PHONEBOOK-FACTORY");
-const QString GroupCodeProperty = QStringLiteral("X-PHONEBOOK-GROUP-CODE");
+// The property that carries a column in a card.
+QString propertyOf(ContactColumns::Id id)
+{
+    return ContactColumns::column(id).vCardProperty;
+}
+
 // Followed by a TEL type: the number as typed, where TEL carries it with its prefix.
 const QString TypedProperty = QStringLiteral("X-PHONEBOOK-TYPED-");
 const QString PersianComma = QStringLiteral("، ");
@@ -283,15 +286,15 @@ QString columnOfTypes(const QStringList& types)
 {
     const auto has = [&types](const char* type) { return types.contains(QLatin1String(type)); };
     if (has("FAX"))
-        return QStringLiteral("Fax");
+        return ContactColumns::name(ContactColumns::Fax);
     if (has("PAGER"))
         return {};
     if (has("CELL") || has("MOBILE") || has("IPHONE"))
-        return QStringLiteral("Mobil");
+        return ContactColumns::name(ContactColumns::Mobil);
     if (has("WORK"))
-        return QStringLiteral("Company");
+        return ContactColumns::name(ContactColumns::Company);
     if (has("HOME"))
-        return QStringLiteral("Home");
+        return ContactColumns::name(ContactColumns::Home);
     return {};
 }
 
@@ -301,13 +304,15 @@ QString columnOfLabel(const QString& label)
 {
     static const QList<std::pair<QString, QStringList>> words{
         {QString(), {QStringLiteral("pager"), QStringLiteral("پیجر")}},
-        {QStringLiteral("Fax"), {QStringLiteral("fax"), QStringLiteral("فکس"), QStringLiteral("نمابر")}},
-        {QStringLiteral("Mobil"),
+        {ContactColumns::name(ContactColumns::Fax),
+         {QStringLiteral("fax"), QStringLiteral("فکس"), QStringLiteral("نمابر")}},
+        {ContactColumns::name(ContactColumns::Mobil),
          {QStringLiteral("mobile"), QStringLiteral("cell"), QStringLiteral("iphone"),
           QStringLiteral("موبایل"), QStringLiteral("همراه")}},
-        {QStringLiteral("Company"),
+        {ContactColumns::name(ContactColumns::Company),
          {QStringLiteral("work"), QStringLiteral("office"), QStringLiteral("کار"), QStringLiteral("دفتر")}},
-        {QStringLiteral("Home"), {QStringLiteral("home"), QStringLiteral("خانه"), QStringLiteral("منزل")}}};
+        {ContactColumns::name(ContactColumns::Home),
+         {QStringLiteral("home"), QStringLiteral("خانه"), QStringLiteral("منزل")}}};
     for (const auto& [column, keys] : words)
         for (const QString& key : keys)
             if (label.contains(key, Qt::CaseInsensitive))
@@ -431,11 +436,7 @@ public:
         else if (!m_sawBegin)
             m_result.problems =
                 QStringList{QStringLiteral("the file is not a vCard file: no line holds BEGIN:VCARD.")};
-        if (const qsizetype more = m_result.problems.size() - MaxProblems; more > 0) {
-            m_result.problems.resize(MaxProblems);
-            m_result.problems << (more == 1 ? QStringLiteral("… and 1 more problem")
-                                            : QStringLiteral("… and %1 more problems").arg(more));
-        }
+        m_result.problems = ProblemList::firstOf(m_result.problems);
         m_result.encoding =
             m_charsets.isEmpty() ? QStringLiteral("UTF-8") : m_charsets.join(QStringLiteral(", "));
         return m_result;
@@ -525,7 +526,7 @@ private:
             const QString& name = property.name;
             const QString text = unescaped(property.value, version21);
             const QString label = labelOf(property, groupLabels.value(property.group));
-            if (name == u"FN" && fullName.isEmpty()) {
+            if (name == propertyOf(ContactColumns::Name) && fullName.isEmpty()) {
                 fullName = text;
             } else if (name == u"N") {
                 nameFromParts = nameOfParts(property.value, version21);
@@ -546,11 +547,11 @@ private:
                 addressTaken = true;
             } else if (name == u"CATEGORIES" && card.groupName.isEmpty()) {
                 card.groupName = unescaped(splitEscaped(property.value, u',').constFirst(), version21);
-            } else if (name == PrefixProperty) {
-                card.texts[QStringLiteral("Pish")] = text;
-            } else if (name == FactoryProperty) {
-                card.texts[QStringLiteral("Factory")] = text;
-            } else if (name == GroupCodeProperty) {
+            } else if (name == propertyOf(ContactColumns::Pish)) {
+                card.texts[ContactColumns::name(ContactColumns::Pish)] = text;
+            } else if (name == propertyOf(ContactColumns::Factory)) {
+                card.texts[ContactColumns::name(ContactColumns::Factory)] = text;
+            } else if (name == propertyOf(ContactColumns::Code)) {
                 try {
                     card.groupCode = StrToInt(text);
                 } catch (const ConversionError&) {
@@ -571,11 +572,11 @@ private:
                 card.extras.append({ContactRecord::Extra::Kind::Other, label, text});
             }
         }
-        card.texts[QStringLiteral("Name")] =
+        card.texts[ContactColumns::name(ContactColumns::Name)] =
             !fullName.isEmpty() ? fullName : (!nameFromParts.isEmpty() ? nameFromParts : organisation);
-        for (const auto& [column, type] : telephoneTypes())
-            if (typed.contains(type))
-                card.texts[column] = typed.value(type);
+        for (const ContactColumn& column : telephoneColumns())
+            if (typed.contains(column.vCardType))
+                card.texts[column.name] = typed.value(column.vCardType);
         m_result.records << card;
         m_properties.clear();
     }
@@ -607,11 +608,9 @@ private:
                 lines.removeLast();
             lines += extended;
         }
-        card.texts[QStringLiteral("Ad1")] = lines.value(0);
-        card.texts[QStringLiteral("Ad2")] = lines.value(1);
-        card.texts[QStringLiteral("Ad3")] = lines.mid(2).join(PersianComma);
-        card.texts[QStringLiteral("City")] = part(3);
-        card.texts[QStringLiteral("Postcod")] = part(5);
+        card.setStreetLines(lines);
+        card.texts[ContactColumns::name(ContactColumns::City)] = part(3);
+        card.texts[ContactColumns::name(ContactColumns::Postcod)] = part(5);
         const QList<std::pair<int, QString>> aside{{0, QStringLiteral("ADR PO box")},
                                                    {4, QStringLiteral("ADR region")},
                                                    {6, QStringLiteral("ADR country")}};
@@ -645,32 +644,35 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records)
     for (const ContactRecord& record : records) {
         property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
         property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
-        const QString name = record.text(QStringLiteral("Name"));
-        property(QStringLiteral("FN"), escaped(name));
+        const QString name = record.text(ContactColumns::name(ContactColumns::Name));
+        property(propertyOf(ContactColumns::Name), escaped(name));
         property(QStringLiteral("N"), structuredName(name));
-        const QString prefix = record.text(QStringLiteral("Pish"));
-        for (const auto& [column, type] : telephoneTypes()) {
-            const QString typedNumber = record.text(column);
-            const QString number = column == u"Mobil" ? typedNumber : dialable(typedNumber, prefix);
-            optionalProperty(QStringLiteral("TEL;TYPE=") + type, number);
+        const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
+        for (const ContactColumn& column : telephoneColumns()) {
+            const QString typedNumber = record.text(column.name);
+            const QString number = column.name == ContactColumns::name(ContactColumns::Mobil)
+                                       ? typedNumber
+                                       : dialable(typedNumber, prefix);
+            optionalProperty(column.vCardProperty + QStringLiteral(";TYPE=") + column.vCardType, number);
             if (number != typedNumber)
-                optionalProperty(TypedProperty + type, typedNumber);
+                optionalProperty(TypedProperty + column.vCardType, typedNumber);
         }
 
-        const QStringList street{escaped(record.text(QStringLiteral("Ad1"))),
-                                 escaped(record.text(QStringLiteral("Ad2"))),
-                                 escaped(record.text(QStringLiteral("Ad3")))};
-        const QString city = escaped(record.text(QStringLiteral("City")));
-        const QString postcode = escaped(record.text(QStringLiteral("Postcod")));
+        const QStringList street{escaped(record.text(ContactColumns::name(ContactColumns::Ad1))),
+                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad2))),
+                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad3)))};
+        const QString city = escaped(record.text(ContactColumns::name(ContactColumns::City)));
+        const QString postcode = escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
         if (!(street.join(QString()) + city + postcode).isEmpty())
             property(QStringLiteral("ADR;TYPE=HOME"),
                      QStringLiteral(";;%1;%2;;%3;").arg(street.join(u','), city, postcode));
 
         optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
-        optionalProperty(PrefixProperty, prefix);
-        optionalProperty(FactoryProperty, record.text(QStringLiteral("Factory")));
+        optionalProperty(propertyOf(ContactColumns::Pish), prefix);
+        optionalProperty(propertyOf(ContactColumns::Factory),
+                         record.text(ContactColumns::name(ContactColumns::Factory)));
         if (record.groupCode)
-            property(GroupCodeProperty, QString::number(*record.groupCode));
+            property(propertyOf(ContactColumns::Code), QString::number(*record.groupCode));
         property(QStringLiteral("END"), QStringLiteral("VCARD"));
     }
     return result;

@@ -1,6 +1,7 @@
 #include "exchange/XlsxExport.h"
 
 #include "exchange/ContactExchange.h"
+#include "exchange/ContactTable.h"
 #include "exchange/NewFile.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
@@ -12,27 +13,10 @@
 
 namespace {
 
-const QString GroupNameColumn = QStringLiteral("GroupName");
-
 [[noreturn]] void fail(const QString& file, lxw_error error)
 {
     throw DatabaseError(QStringLiteral("Cannot write the workbook %1: %2")
                             .arg(QDir::toNativeSeparators(file), QString::fromUtf8(lxw_strerror(error))));
-}
-
-// One contact's cells in the order of the columns.
-QStringList cellsOf(const ContactRecord& record)
-{
-    QStringList cells;
-    for (const QString& column : Schema::phoneColumns()) {
-        if (column == u"Code")
-            cells << (record.groupCode ? QString::number(*record.groupCode) : QString());
-        else if (column == u"Row")
-            cells << (record.row ? QString::number(*record.row) : QString());
-        else
-            cells << record.text(column);
-    }
-    return cells << record.groupName;
 }
 
 // Builds the workbook at `path`, which libxlsxwriter creates by itself.
@@ -46,11 +30,11 @@ void build(const QString& path, const QList<ContactRecord>& records)
     // The text number format keeps what a user types into these cells text too.
     lxw_format* text = workbook_add_format(workbook);
     format_set_num_format(text, "@");
-    const QStringList header = Schema::phoneColumns() << GroupNameColumn;
+    const QStringList header = ContactTable::header();
     lxw_error error = worksheet_set_column(sheet, 0, lxw_col_t(header.size() - 1), 16, text);
     QList<QStringList> rows{header};
     for (const ContactRecord& record : records)
-        rows << cellsOf(record);
+        rows << ContactTable::cellsOf(record);
     for (qsizetype r = 0; r < rows.size() && error == LXW_NO_ERROR; ++r)
         for (qsizetype c = 0; c < rows[r].size() && error == LXW_NO_ERROR; ++c)
             if (!rows[r][c].isEmpty())

@@ -1,10 +1,12 @@
 #include "reports/UnitRepList.h"
 
+#include "data/ContactColumns.h"
 #include "data/UnitDM.h"
 #include "store/QueryDataset.h"
 
 namespace {
 
+// The list's own headings, which differ from the entry window's captions.
 const QString QRLabel1Caption = QStringLiteral("نام");
 const QString QRLabel2Caption = QStringLiteral("منزل");
 const QString QRLabel3Caption = QStringLiteral("محل کار");
@@ -29,82 +31,85 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     setDataSet(DM->QuerySearch);
     ColumnHeaderBand1 = addBand(ReportBand::Kind::ColumnHeader, 10.58);
     DetailBand1 = addBand(ReportBand::Kind::Detail, 6.09);
-    QRLabel1 = addText(ColumnHeaderBand1, QStringLiteral("QRLabel1"), QRectF(148.17, 4.23, 61.65, 6.61),
-                       mitra(true));
-    QRLabel1->setCaption(QRLabel1Caption);
-    QRLabel1->alignment = Qt::AlignHCenter;
-    QRDBText1 =
-        addText(DetailBand1, QStringLiteral("QRDBText1"), QRectF(148.70, 0, 59.27, 6.09), mitra(false));
-    QRDBText1->dataset = DM->QuerySearch;
-    QRDBText1->dataField = QStringLiteral("Name");
-    QRDBText1->frame = {true, true, true, true};
-    QRLabel2 = addText(ColumnHeaderBand1, QStringLiteral("QRLabel2"), QRectF(129.65, 4.23, 18.52, 6.61),
-                       mitra(true));
-    QRLabel2->setCaption(QRLabel2Caption);
-    QRLabel2->alignment = Qt::AlignHCenter;
-    QRDBText2 =
-        addText(DetailBand1, QStringLiteral("QRDBText2"), QRectF(129.91, 0, 19.05, 6.09), mitra(false));
-    QRDBText2->dataset = DM->QuerySearch;
-    QRDBText2->dataField = QStringLiteral("Home");
-    QRDBText2->alignment = Qt::AlignHCenter;
-    QRDBText2->frame = {true, true, true, false};
-    QRLabel3 =
-        addText(ColumnHeaderBand1, QStringLiteral("QRLabel3"), QRectF(95.78, 4.23, 34.40, 6.61), mitra(true));
-    QRLabel3->setCaption(QRLabel3Caption);
-    QRLabel3->alignment = Qt::AlignHCenter;
-    QRDBText3 =
-        addText(DetailBand1, QStringLiteral("QRDBText3"), QRectF(95.78, 0, 34.40, 6.09), mitra(false));
-    QRDBText3->dataset = DM->QuerySearch;
-    QRDBText3->dataField = QStringLiteral("Company");
-    QRDBText3->alignment = Qt::AlignHCenter;
-    QRDBText3->frame = {true, true, true, false};
-    QRLabel4 =
-        addText(ColumnHeaderBand1, QStringLiteral("QRLabel4"), QRectF(76.73, 4.23, 19.05, 6.61), mitra(true));
-    QRLabel4->setCaption(QRLabel4Caption);
-    QRLabel4->alignment = Qt::AlignHCenter;
-    QRDBText4 =
-        addText(DetailBand1, QStringLiteral("QRDBText4"), QRectF(76.73, 0, 19.31, 6.09), mitra(false));
-    QRDBText4->dataset = DM->QuerySearch;
-    QRDBText4->dataField = QStringLiteral("Fax");
-    QRDBText4->alignment = Qt::AlignHCenter;
-    QRDBText4->frame = {true, true, true, false};
-    QRLabel5 =
-        addText(ColumnHeaderBand1, QStringLiteral("QRLabel5"), QRectF(50.27, 4.23, 26.72, 6.61), mitra(true));
-    QRLabel5->setCaption(QRLabel5Caption);
-    QRLabel5->alignment = Qt::AlignHCenter;
-    QRDBText5 =
-        addText(DetailBand1, QStringLiteral("QRDBText5"), QRectF(50.54, 0, 26.72, 6.09), mitra(false));
-    QRDBText5->dataset = DM->QuerySearch;
-    QRDBText5->dataField = QStringLiteral("Mobil");
-    QRDBText5->alignment = Qt::AlignHCenter;
-    QRDBText5->frame = {true, true, true, false};
-    QRLabel6 =
-        addText(ColumnHeaderBand1, QStringLiteral("QRLabel6"), QRectF(33.34, 4.23, 17.20, 6.61), mitra(true));
-    QRLabel6->setCaption(QRLabel6Caption);
-    QRLabel6->alignment = Qt::AlignHCenter;
-    QRDBText6 =
-        addText(DetailBand1, QStringLiteral("QRDBText6"), QRectF(33.34, 0, 17.20, 6.09), mitra(false));
-    QRDBText6->dataset = DM->QuerySearch;
-    QRDBText6->dataField = QStringLiteral("Factory");
-    QRDBText6->alignment = Qt::AlignHCenter;
-    QRDBText6->frame = {true, true, true, false};
-    QRLabel7 =
-        addText(ColumnHeaderBand1, QStringLiteral("QRLabel7"), QRectF(14.82, 4.23, 18.52, 6.61), mitra(true));
-    QRLabel7->setCaption(QRLabel7Caption);
-    QRLabel7->alignment = Qt::AlignHCenter;
-    QRDBText7 =
-        addText(DetailBand1, QStringLiteral("QRDBText7"), QRectF(15.08, 0, 18.52, 6.09), mitra(false));
-    QRDBText7->dataset = DM->QuerySearch;
-    QRDBText7->dataField = QStringLiteral("Postcod");
-    QRDBText7->alignment = Qt::AlignHCenter;
-    QRDBText7->frame = {true, true, true, false};
-    QRLabel8 =
-        addText(ColumnHeaderBand1, QStringLiteral("QRLabel8"), QRectF(2.12, 4.23, 13.23, 6.61), mitra(true));
-    QRLabel8->setCaption(QRLabel8Caption);
-    QRLabel8->alignment = Qt::AlignHCenter;
-    QRDBText8 = addText(DetailBand1, QStringLiteral("QRDBText8"), QRectF(2.12, 0, 13.23, 6.09), mitra(false));
-    QRDBText8->dataset = DM->QuerySearch;
-    QRDBText8->dataField = QStringLiteral("City");
-    QRDBText8->alignment = Qt::AlignHCenter;
-    QRDBText8->frame = {true, true, true, false};
+    // Each column a centred heading over a ruled, centred cell, right to left; the name's
+    // cell, the rightmost, is closed on its right too and keeps the default alignment.
+    struct ListColumn
+    {
+        ReportLabel** label;
+        const QString& caption;
+        QRectF heading;
+        ReportLabel** text;
+        ContactColumns::Id column;
+        QRectF cell;
+    };
+    const ListColumn columns[] = {
+        {&QRLabel1,
+         QRLabel1Caption,
+         {148.17, 4.23, 61.65, 6.61},
+         &QRDBText1,
+         ContactColumns::Name,
+         {148.70, 0, 59.27, 6.09}},
+        {&QRLabel2,
+         QRLabel2Caption,
+         {129.65, 4.23, 18.52, 6.61},
+         &QRDBText2,
+         ContactColumns::Home,
+         {129.91, 0, 19.05, 6.09}},
+        {&QRLabel3,
+         QRLabel3Caption,
+         {95.78, 4.23, 34.40, 6.61},
+         &QRDBText3,
+         ContactColumns::Company,
+         {95.78, 0, 34.40, 6.09}},
+        {&QRLabel4,
+         QRLabel4Caption,
+         {76.73, 4.23, 19.05, 6.61},
+         &QRDBText4,
+         ContactColumns::Fax,
+         {76.73, 0, 19.31, 6.09}},
+        {&QRLabel5,
+         QRLabel5Caption,
+         {50.27, 4.23, 26.72, 6.61},
+         &QRDBText5,
+         ContactColumns::Mobil,
+         {50.54, 0, 26.72, 6.09}},
+        {&QRLabel6,
+         QRLabel6Caption,
+         {33.34, 4.23, 17.20, 6.61},
+         &QRDBText6,
+         ContactColumns::Factory,
+         {33.34, 0, 17.20, 6.09}},
+        {&QRLabel7,
+         QRLabel7Caption,
+         {14.82, 4.23, 18.52, 6.61},
+         &QRDBText7,
+         ContactColumns::Postcod,
+         {15.08, 0, 18.52, 6.09}},
+        {&QRLabel8,
+         QRLabel8Caption,
+         {2.12, 4.23, 13.23, 6.61},
+         &QRDBText8,
+         ContactColumns::City,
+         {2.12, 0, 13.23, 6.09}},
+    };
+    int number = 1;
+    for (const ListColumn& column : columns) {
+        ReportLabel* label =
+            addText(ColumnHeaderBand1, QStringLiteral("QRLabel%1").arg(number), column.heading, mitra(true));
+        label->setCaption(column.caption);
+        label->alignment = Qt::AlignHCenter;
+        *column.label = label;
+        ReportLabel* text =
+            addText(DetailBand1, QStringLiteral("QRDBText%1").arg(number), column.cell, mitra(false));
+        text->dataset = DM->QuerySearch;
+        text->dataField = ContactColumns::name(column.column);
+        if (column.column == ContactColumns::Name) {
+            text->frame = {true, true, true, true};
+        } else {
+            text->alignment = Qt::AlignHCenter;
+            text->frame = {true, true, true, false};
+        }
+        *column.text = text;
+        ++number;
+    }
 }

@@ -1,4 +1,5 @@
 #include "exchange/CsvFormat.h"
+#include "store/UserText.h"
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -132,6 +133,8 @@ private slots:
     void faultyFiles();
     void encodingGuess_data();
     void encodingGuess();
+    void problemsPastTwentyAreCounted_data();
+    void problemsPastTwentyAreCounted();
 };
 
 void CsvFormatTest::otherProgramsFiles_data()
@@ -561,6 +564,34 @@ void CsvFormatTest::encodingGuess()
     } else {
         QVERIFY2(parsed.problems.value(0).startsWith(problem), qPrintable(parsed.problems.join(u'\n')));
     }
+}
+
+void CsvFormatTest::problemsPastTwentyAreCounted_data()
+{
+    QTest::addColumn<int>("faultyRows");
+    QTest::addColumn<bool>("persian");
+    QTest::addColumn<QString>("countLine");
+    QTest::newRow("one more, on the command line") << 21 << false << QStringLiteral("… and 1 more problem.");
+    QTest::newRow("five more, on the command line")
+        << 25 << false << QStringLiteral("… and 5 more problems.");
+    QTest::newRow("five more, in the windows") << 25 << true << QStringLiteral("… و ۵ مشکل دیگر.");
+}
+
+// The first twenty problems are listed, then the rest counted in the program's language.
+void CsvFormatTest::problemsPastTwentyAreCounted()
+{
+    QFETCH(int, faultyRows);
+    QFETCH(bool, persian);
+    QFETCH(QString, countLine);
+    QByteArray bytes("Code,Name\r\n");
+    for (int i = 1; i <= faultyRows; ++i)
+        bytes += "x" + QByteArray::number(i) + ",نام\r\n";
+    UserText::setPersian(persian);
+    const QStringList problems = CsvFormat::read(bytes).problems;
+    UserText::setPersian(false);
+    QCOMPARE(problems.size(), 21);
+    QVERIFY(problems[19].startsWith(QStringLiteral("line 21: ")));
+    QCOMPARE(problems.last(), countLine);
 }
 
 QTEST_GUILESS_MAIN(CsvFormatTest)

@@ -1,3 +1,4 @@
+#include "data/Schema.h"
 #include "data/UnitDM.h"
 #include "store/DataSource.h"
 #include "store/DatabaseError.h"
@@ -61,11 +62,84 @@ private slots:
                                                     "ADOQuery2PhoneName=Phone.Name"}));
         QCOMPARE(DM->ADOQuery2->Fields().size(), size_t(15));
         QCOMPARE(DM->TableSabt->Fields().size(), size_t(14));
-        QCOMPARE(DM->TableSabtAd3->Name(), QStringLiteral("TableSabtAd3"));
+        const QStringList contactColumns{"Code",    "Name", "Home",    "Company", "Fax", "Mobil", "City",
+                                         "Factory", "Pish", "Postcod", "Ad1",     "Ad2", "Ad3",   "Row"};
+        for (Dataset* dataset :
+             std::initializer_list<Dataset*>{DM->TableSabt, DM->QuerySearch, DM->QueryDetail}) {
+            QStringList fields;
+            QStringList leftToRight;
+            for (const auto& field : dataset->Fields()) {
+                fields << field->Name() + "=" + field->FieldName();
+                if (field->readsLeftToRight())
+                    leftToRight << field->FieldName();
+            }
+            QStringList expected;
+            for (const QString& column : contactColumns)
+                expected << dataset->Name() + column + "=" + column;
+            QCOMPARE(fields, expected);
+            QCOMPARE(leftToRight, QStringList({"Home", "Company", "Fax", "Mobil", "Pish", "Postcod"}));
+        }
+        for (Dataset* dataset : std::initializer_list<Dataset*>{DM->TableGroup, DM->QueryMaster}) {
+            QStringList fields;
+            for (const auto& field : dataset->Fields())
+                fields << field->Name() + "=" + field->FieldName();
+            QCOMPARE(fields, QStringList({dataset->Name() + "Code=Code", dataset->Name() + "Name=Name"}));
+        }
+        QCOMPARE(joinFields.mid(3),
+                 QStringList({"ADOQuery2Home=Home", "ADOQuery2Company=Company", "ADOQuery2Fax=Fax",
+                              "ADOQuery2Mobil=Mobil", "ADOQuery2City=City", "ADOQuery2Factory=Factory",
+                              "ADOQuery2Pish=Pish", "ADOQuery2Postcod=Postcod", "ADOQuery2Ad1=Ad1",
+                              "ADOQuery2Ad2=Ad2", "ADOQuery2Ad3=Ad3", "ADOQuery2Row=Row"}));
+        QCOMPARE(DM->TableSabtRow, DM->TableSabt->Fields().back().get());
+        QCOMPARE(DM->QueryMasterCode, DM->QueryMaster->Fields().front().get());
         QCOMPARE(DM->QueryDetailRow->DataSet(), DM->QueryDetail);
         QCOMPARE(DM->DataSourceDetail->DataSet(), DM->QueryDetail);
         QCOMPARE(DM->DataSource1->DataSet(), DM->ADOQuery2);
         QCOMPARE(DM->QueryDetail->masterSource(), DM->DataSourceMaster);
+    }
+
+    // Files and servers made earlier hold these tables: a new one must be laid out alike,
+    // down to the text of each declaration.
+    void storedLayoutStaysAsFilesAndServersHaveIt()
+    {
+        const QString phone = QStringLiteral("CREATE TABLE Phone (\n"
+                                             "  Code INTEGER,\n"
+                                             "  Name TEXT COLLATE NOCASE,\n"
+                                             "  Home TEXT COLLATE NOCASE,\n"
+                                             "  Company TEXT COLLATE NOCASE,\n"
+                                             "  Fax TEXT COLLATE NOCASE,\n"
+                                             "  Mobil TEXT COLLATE NOCASE,\n"
+                                             "  City TEXT COLLATE NOCASE,\n"
+                                             "  Factory TEXT COLLATE NOCASE,\n"
+                                             "  Pish TEXT COLLATE NOCASE,\n"
+                                             "  Postcod TEXT COLLATE NOCASE,\n"
+                                             "  Ad1 TEXT COLLATE NOCASE,\n"
+                                             "  Ad2 TEXT COLLATE NOCASE,\n"
+                                             "  Ad3 TEXT COLLATE NOCASE,\n"
+                                             "  Row INTEGER PRIMARY KEY AUTOINCREMENT\n"
+                                             ")");
+        const QString groups = QStringLiteral("CREATE TABLE Grp (\n"
+                                              "  Code INTEGER,\n"
+                                              "  Name TEXT COLLATE NOCASE\n"
+                                              ")");
+        if (!m_store->onServer())
+            QCOMPARE(m_store->rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                                  "ORDER BY rowid")),
+                     QStringList({phone, QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)"), groups,
+                                  QStringLiteral("CREATE INDEX GrpCode ON Grp (Code)")}));
+        const QStringList server = Schema::serverCreateStatements(QStringLiteral("directory"));
+        QCOMPARE(
+            server.mid(server.size() - 3),
+            QStringList({QStringLiteral(
+                             "CREATE TABLE phone (code integer, name text COLLATE nocase, home text COLLATE "
+                             "nocase, company text COLLATE nocase, fax text COLLATE nocase, mobil text "
+                             "COLLATE nocase, city text COLLATE nocase, factory text COLLATE nocase, pish "
+                             "text COLLATE nocase, postcod text COLLATE nocase, ad1 text COLLATE nocase, ad2 "
+                             "text COLLATE nocase, ad3 text COLLATE nocase, row bigint GENERATED ALWAYS AS "
+                             "(_rowid_) STORED, _rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)"),
+                         QStringLiteral("CREATE TABLE grp (code integer, name text COLLATE nocase, "
+                                        "_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)"),
+                         QStringLiteral("CREATE INDEX grpcode ON grp (code)")}));
     }
 
     void creationOpensFourDatasets()
@@ -80,15 +154,17 @@ private slots:
         QVERIFY(!DM->QuerySearch->Active());
         QVERIFY(!DM->QueryMaster->Active());
         QCOMPARE(DM->QueryDetail->RecordCount(), 0); // its master is still closed
-        QCOMPARE(DM->ADOQuery2GrpName->AsString(), QStringLiteral("خانواده"));
-        QCOMPARE(DM->ADOQuery2PhoneName->AsString(), QStringLiteral("بهرام"));
+        QCOMPARE(DM->ADOQuery2->FieldByName(QStringLiteral("Grp.Name")).AsString(),
+                 QStringLiteral("خانواده"));
+        QCOMPARE(DM->ADOQuery2->FieldByName(QStringLiteral("Phone.Name")).AsString(),
+                 QStringLiteral("بهرام"));
 
         // The display by group's refresh: master first, then detail.
         DM->QueryMaster->setActive(false);
         DM->QueryMaster->setActive(true);
         DM->QueryDetail->setActive(false);
         DM->QueryDetail->setActive(true);
-        QCOMPARE(DM->QueryDetailName->AsString(), QStringLiteral("بهرام"));
+        QCOMPARE(DM->QueryDetail->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("بهرام"));
     }
 
     void searchReopensWithTheLastStatement()
@@ -98,7 +174,7 @@ private slots:
         DM = new TDM;
         DM->QuerySearch->setActive(false);
         DM->QuerySearch->setActive(true);
-        QCOMPARE(DM->QuerySearchName->AsString(), QStringLiteral("الف"));
+        QCOMPARE(DM->QuerySearch->FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("الف"));
         DM->QuerySearch->Close();
         DM->QuerySearch->SQL.Clear();
         DM->QuerySearch->SQL.Add(QStringLiteral("select * from phone "));
@@ -110,7 +186,8 @@ private slots:
         DM->QuerySearch->setActive(false);
         DM->QuerySearch->setActive(true);
         QCOMPARE(DM->QuerySearch->RecordCount(), 3);
-        QCOMPARE(DM->QuerySearchName->AsString(), QStringLiteral("ب")); // row order
+        QCOMPARE(DM->QuerySearch->FieldByName(QStringLiteral("Name")).AsString(),
+                 QStringLiteral("ب")); // row order
     }
 
     void unusableFileStopsCreation_data()

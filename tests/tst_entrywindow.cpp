@@ -9,6 +9,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <memory>
 
 using namespace EntryWindowDriver;
@@ -150,6 +151,23 @@ private slots:
         QTRY_COMPARE(focused(), FSabt->code);
         QCOMPARE(storedContacts(program).size(), 2);
         QCOMPARE(m_boxes->texts, QStringList(2, SavedMessage));
+    }
+
+    // Each edit keeps its caption, Arabic and Persian letters as they have always been.
+    void editsShowTheirCaptions()
+    {
+        TestProgram program;
+        const QList<std::pair<QString, QString>> captions{
+            {"code", "كد گروه"},    {"name", "نــــام  "}, {"home", "مـنـزل"},     {"company", "محل كار"},
+            {"fax", "دورنگار"},     {"mobil", "همراه"},    {"factory", "كارخانه"}, {"pish", "پيش شماره "},
+            {"postcod", "كد پستي"}, {"city", "شهر"},       {"ad1", "آدرس 1"},      {"ad2", "آدرس 2"},
+            {"ad3", "آدرس 3"},
+        };
+        for (const auto& [editName, caption] : captions) {
+            auto* edit = FSabt->findChild<LabeledEdit*>(editName);
+            QVERIFY2(edit, qPrintable(editName));
+            QCOMPARE(edit->EditLabel()->text(), caption);
+        }
     }
 
     void groupLookup_data()

@@ -282,7 +282,8 @@ private slots:
                 QCOMPARE(modal, static_cast<QWidget*>(Form1));
                 QVERIFY(FormSearch->isVisible());
                 QVERIFY(DM->QueryMaster->Active());
-                QCOMPARE(DM->QueryDetailName->AsString(), QStringLiteral("بهرام"));
+                QCOMPARE(DM->QueryDetail->FieldByName(QStringLiteral("Name")).AsString(),
+                         QStringLiteral("بهرام"));
             },
             &ran);
         press(Qt::Key_F8);

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 // The three printed layouts: pages, the place of their texts in
 // millimetres, what fits a box, and the dataset's row after a build.
@@ -100,7 +101,7 @@ private slots:
         for (const ReportPage& page : built)
             QCOMPARE(count(page, QStringLiteral("QRLabel1")), 1); // headings on every page
         // The last row is current afterwards.
-        QCOMPARE(DM->QuerySearchName->AsString(),
+        QCOMPARE(DM->QuerySearch->FieldByName(QStringLiteral("Name")).AsString(),
                  QStringLiteral("مخاطب %1").arg(contacts, 3, 10, QLatin1Char('0')));
     }
 
@@ -119,6 +120,28 @@ private slots:
         QVERIFY(near(city->box, QRectF(2.12, 10.58 + 45 * 6.09, 13.23, 6.09)));
         QVERIFY(city->frame.left && !city->frame.right);
         QCOMPARE(city->lines, QStringList({"تهران"}));
+    }
+
+    // Each heading, in the list's own wording, stands over the cells of its column.
+    void contactListShowsEachColumnUnderItsHeading()
+    {
+        m_program = std::make_unique<TestProgram>([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("خانواده"));
+            store.addContact(1, QStringLiteral("علی"),
+                             {"home", "company", "fax", "mobil", "city", "factory", "pish", "postcod", "ad1",
+                              "ad2", "ad3"});
+        });
+        DM->QuerySearch->setActive(true);
+        const ReportPage page = RepList->build().value(0);
+        const QList<std::tuple<int, QString, QString>> columns{
+            {1, "نام", "علی"},      {2, "منزل", "home"},       {3, "محل کار", "company"}, {4, "فاکس", "fax"},
+            {5, "موبايل", "mobil"}, {6, "کارخانه", "factory"}, {7, "کد پستي", "postcod"}, {8, "شهر", "city"},
+        };
+        for (const auto& [number, heading, cell] : columns) {
+            QCOMPARE(find(page, QStringLiteral("QRLabel%1").arg(number))->lines, QStringList{heading});
+            const QStringList lines = find(page, QStringLiteral("QRDBText%1").arg(number))->lines;
+            QCOMPARE(BidiText::withoutDirectionMarks(lines.join(QString())), cell);
+        }
     }
 
     void emptyListPrintsOneRuledRowWithoutHeadings()
@@ -170,7 +193,7 @@ private slots:
         QCOMPARE(company->lines, QStringList({BidiText::leftToRight("881")}));
         QVERIFY(company->rightToLeft);
         QVERIFY(!find(built[0], "QRDBText3")->rightToLeft);
-        QCOMPARE(DM->QueryDetailName->AsString(),
+        QCOMPARE(DM->QueryDetail->FieldByName(QStringLiteral("Name")).AsString(),
                  QStringLiteral("مخاطب %1").arg(contacts, 3, 10, QLatin1Char('0')));
         if (pages == 2)
             QVERIFY(near(find(built[1], "LTel")->box, QRectF(10 + 175.68, 10 + 34.66, 15.08, 7.14)));
@@ -347,7 +370,8 @@ private slots:
         });
         RepList->Preview();
         QCOMPARE(shown, QStringLiteral("ReportPreview"));
-        QCOMPARE(DM->QuerySearchName->AsString(), QStringLiteral("مخاطب 003"));
+        QCOMPARE(DM->QuerySearch->FieldByName(QStringLiteral("Name")).AsString(),
+                 QStringLiteral("مخاطب 003"));
     }
 
     void givingUpALongBuildShowsNoPreview()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <memory>
+#include <tuple>
 
 using namespace BrowseDriver;
 
@@ -227,6 +228,27 @@ private slots:
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 1), QStringList{QStringLiteral("1")});
         QCOMPARE(shownText(FormSearch->DBText5), QStringLiteral("1234"));
         QCOMPARE(shownText(FormSearch->DBText8), QStringLiteral("پلاک 7"));
+    }
+
+    // The area under the grid: each caption, in the area's own wording, beside the
+    // text of its field in the current contact.
+    void detailAreaShowsEachFieldBesideItsCaption()
+    {
+        search(FormSearch->ESearch, QStringLiteral("بهر"));
+        const QList<std::tuple<QString, QString, QString, QString>> details{
+            {"Label2", "موبايل :", "DBText1", BehramDetails[3]},
+            {"Label3", "کارخانه :", "DBText2", BehramDetails[5]},
+            {"Label4", "شهر :", "DBText3", BehramDetails[4]},
+            {"Label5", "کد شهر :", "DBText4", BehramDetails[6]},
+            {"Label6", "کدپستي :", "DBText5", BehramDetails[7]},
+            {"Label7", "آدرس 1 :", "DBText6", BehramDetails[8]},
+            {"Label8", "آدرس 2 :", "DBText7", BehramDetails[9]},
+            {"Label9", "آدرس 3 :", "DBText8", BehramDetails[10]},
+        };
+        for (const auto& [labelName, caption, textName, shown] : details) {
+            QCOMPARE(FormSearch->findChild<QLabel*>(labelName)->text(), caption);
+            QCOMPARE(shownText(FormSearch->findChild<DBText*>(textName)), shown);
+        }
     }
 
     // A key closes the result and opens it for the new text; the grid is laid out anew

@@ -345,9 +345,9 @@ void VCardFormatTest::problems_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n\r\nFN:\xe3\xd1\xed\xe3\r\nEND:VCARD\r\n")
         << QStringList{QStringLiteral("line 4: the text is not valid UTF-8.")};
     QTest::newRow("21 problems") << good + QByteArray("END:VCARD\r\n").repeated(21)
-                                 << twenty + QStringList{QStringLiteral("… and 1 more problem")};
+                                 << twenty + QStringList{QStringLiteral("… and 1 more problem.")};
     QTest::newRow("25 problems") << good + QByteArray("END:VCARD\r\n").repeated(25)
-                                 << twenty + QStringList{QStringLiteral("… and 5 more problems")};
+                                 << twenty + QStringList{QStringLiteral("… and 5 more problems.")};
 }
 
 void VCardFormatTest::problems()
