@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "store/ServerChangeStamp.h"
 #include "store/ServerText.h"
 
 namespace Schema {
@@ -62,6 +63,7 @@ QStringList serverCreateStatements(const QString& schema)
                << QStringLiteral("CREATE TABLE grp (code integer, name text COLLATE nocase, "
                                  "_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)")
                << QStringLiteral("CREATE INDEX grpcode ON grp (code)");
+    statements << ServerChangeStamp::createStatements(schema);
     return statements;
 }
 
