@@ -22,7 +22,15 @@ void openForCheck(Connection& db, const QString& path, bool journalLeft)
     if (!QFileInfo(path).isFile())
         throw DatabaseError(
             QStringLiteral("there is no database file %1.").arg(QDir::toNativeSeparators(path)));
-    db.open(path, journalLeft ? Connection::Access::ReadWrite : Connection::Access::ReadOnly);
+    try {
+        db.open(path, journalLeft ? Connection::Access::ReadWrite : Connection::Access::ReadOnly);
+    } catch (const DatabaseError& error) {
+        // The report names the file in its first line already: the store's reason alone.
+        const QString opening =
+            QStringLiteral("Could not open '%1': ").arg(QFileInfo(path).absoluteFilePath());
+        throw DatabaseError(error.text().startsWith(opening) ? error.text().mid(opening.size())
+                                                             : error.text());
+    }
 }
 
 QStringList columnsOf(const Connection& db, const QString& table)
