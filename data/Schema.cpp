@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "data/ContactColumns.h"
+#include "store/ServerChangeStamp.h"
 #include "store/ServerText.h"
 
 namespace Schema {
@@ -78,6 +79,7 @@ QStringList serverCreateStatements(const QString& schema)
                << QStringLiteral("CREATE TABLE grp (code integer, name text COLLATE nocase, "
                                  "_rowid_ bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY)")
                << QStringLiteral("CREATE INDEX grpcode ON grp (code)");
+    statements << ServerChangeStamp::createStatements(schema);
     return statements;
 }
 

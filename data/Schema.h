@@ -20,7 +20,8 @@ QStringList groupColumns();
 QStringList createStatements();
 // The same on a PostgreSQL server, in `schema` (made when missing) with the
 // Persian text rules there. Each table keeps the store's row identity as a last
-// column _rowid_; Phone's Row is made from it.
+// column _rowid_; Phone's Row is made from it. The directory's change stamp
+// (ServerChangeStamp) comes last.
 QStringList serverCreateStatements(const QString& schema);
 
 } // namespace Schema

@@ -36,8 +36,8 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
     // exported cards carry. A server makes Row from its row identity, which is
     // given here in Row's place and then continues after the largest.
     const QString insertContacts =
-        to.server() ? QStringLiteral("INSERT INTO Phone (_rowid_, %1) OVERRIDING SYSTEM VALUE VALUES (%2)")
-                    : QStringLiteral("INSERT INTO Phone (Row, %1) VALUES (%2)");
+        to.isServer() ? QStringLiteral("INSERT INTO Phone (_rowid_, %1) OVERRIDING SYSTEM VALUE VALUES (%2)")
+                      : QStringLiteral("INSERT INTO Phone (Row, %1) VALUES (%2)");
     Summary summary;
     // The write lock comes first, so that of two copies into one empty store the
     // second finds the first's rows and is refused.
@@ -54,7 +54,7 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
             from,
             QStringLiteral("SELECT Row, %1 FROM Phone ORDER BY Row").arg(columns.join(QStringLiteral(", "))),
             to, insertContacts.arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-        if (to.server() && summary.contacts > 0)
+        if (to.isServer() && summary.contacts > 0)
             to.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('phone', '_rowid_'), (SELECT "
                                       "max(_rowid_) FROM Phone))"));
         to.execute(QStringLiteral("COMMIT"));

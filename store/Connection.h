@@ -1,19 +1,26 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
 
+class StatementBackend;
+class StoreBackend;
 struct pg_conn;
 struct sqlite3;
 
-// One open SQLite database file. The connection never creates the file: a
-// missing file is an error. Text comparison on this connection follows Persian
-// rules: NOCASE columns sort in Persian alphabetical order, and LIKE ignores
-// letter case and the Arabic/Persian yeh and kaf variants.
+// One open store: an SQLite database file (FileStore) or the directory on a
+// PostgreSQL server (ServerStore), each behind the same calls. The connection
+// never creates a file: a missing file is an error. Text comparison on this
+// connection follows Persian rules: NOCASE columns sort in Persian alphabetical
+// order, and LIKE ignores letter case and the Arabic/Persian yeh and kaf variants.
 class Connection
 {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -34,21 +41,21 @@ public:
     // Waiting time for a server to answer a connection, unless the address says otherwise.
     static constexpr int ServerConnectTimeoutSeconds = 10;
     void close();
-    bool isOpen() const { return m_db != nullptr || m_server != nullptr; }
-    // The store open is a PostgreSQL server; asking never touches the connection.
-    bool isServer() const { return m_server != nullptr; }
+    bool isOpen() const { return m_store != nullptr; }
+    // The store open is a PostgreSQL server: the only question about which store it
+    // is; asking never touches the connection.
+    bool isServer() const;
     // Tells one state of the directory from another: it differs after anyone, on this
-    // connection or another, committed a change to the directory. Empty when it cannot
-    // be told, or while this connection's own transaction is open.
+    // connection or another, committed a change to the directory, and only then. Empty
+    // when it cannot be told, or while this connection's own transaction is open. On a
+    // server one small round trip.
     QByteArray changeStamp() const;
-    sqlite3* handle() const { return m_db; }
-    // The server connection, made anew first when the server dropped it: the
-    // operation that found it dropped failed with the server's reason, the next
-    // one works again.
-    // A server that cannot be reached again throws DatabaseError with its reason.
+    // The engines' own handles, for the tests and the benchmark that compare with
+    // them; null when the store is the other one. Asking never touches the connection.
+    sqlite3* handle() const;
     pg_conn* server() const;
     // The server dropped the connection, or did not answer in time: the failure was
-    // not the server refusing a statement.
+    // not the server refusing a statement. The next statement connects again.
     bool lost() const;
     // The file open, as the store names it.
     QString path() const;
@@ -67,6 +74,22 @@ public:
     qint64 lastInsertedRow() const;
     // Rows changed through this connection since it was opened.
     qint64 totalChanges() const;
+    // A statement prepared on this store; Statement(connection, sql) is the way to it.
+    std::unique_ptr<StatementBackend> prepare(const QString& sql) const;
+
+    // Inserts `rows` into `columns` of `table`, each row's values in the columns'
+    // order, with one statement prepared once; within the caller's transaction.
+    void insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
+    // An online backup of an open file into the empty file `file`: one committed state
+    // of it, page by page, waiting for a writer as a write would. A server's directory
+    // is copied row by row instead (DirectoryCopy). Throws DatabaseError.
+    void backUpInto(const QString& file);
+    // The file's integrity check: "ok" alone when it is whole, otherwise each finding;
+    // nothing on a server, which keeps its pages whole itself.
+    QStringList integrityCheck();
+    // Makes the empty file at `path` a new database of `statements`; throws
+    // DatabaseError with the file's own text.
+    static void createFile(const QString& path, const QStringList& statements);
 
     // Waiting time for a lock held by another process before a write gives up.
     static constexpr int BusyTimeoutMs = 5000;
@@ -75,11 +98,5 @@ public:
     static constexpr const char* ServerSchema = "phonebook";
 
 private:
-    void openServer(const QString& uri);
-    void startServerSession() const;
-
-    sqlite3* m_db = nullptr;
-    // Reconnecting keeps the connection what it was to its users.
-    mutable pg_conn* m_server = nullptr;
-    QString m_location;
+    std::unique_ptr<StoreBackend> m_store;
 };

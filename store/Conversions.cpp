@@ -1,21 +1,10 @@
 #include "store/Conversions.h"
 
+#include "store/Digits.h"
+
 #include <limits>
-#include <optional>
 
 namespace {
-
-std::optional<int> digitValue(QChar c)
-{
-    const char16_t code = c.unicode();
-    if (code >= u'0' && code <= u'9')
-        return code - u'0';
-    if (code >= u'\u06F0' && code <= u'\u06F9')
-        return code - u'\u06F0';
-    if (code >= u'\u0660' && code <= u'\u0669')
-        return code - u'\u0660';
-    return std::nullopt;
-}
 
 [[noreturn]] void throwNotAnInteger(const QString& text)
 {
@@ -46,10 +35,10 @@ int StrToInt(const QString& text)
         negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     qint64 magnitude = 0;
     for (qsizetype i = begin; i < end; ++i) {
-        const std::optional<int> digit = digitValue(text.at(i));
-        if (!digit)
+        const int digit = Digits::valueOf(text.at(i).unicode());
+        if (digit < 0)
             throwNotAnInteger(text);
-        magnitude = magnitude * 10 + *digit;
+        magnitude = magnitude * 10 + digit;
         if (magnitude > limit)
             throwNotAnInteger(text);
     }

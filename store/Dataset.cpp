@@ -38,7 +38,7 @@ Dataset::~Dataset() = default;
 
 QString Dataset::quotedIdentifier(const QString& identifier) const
 {
-    const QString name = m_connection.server() ? identifier.toLower() : identifier;
+    const QString name = m_connection.isServer() ? identifier.toLower() : identifier;
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
            QLatin1Char('"');
 }
@@ -420,8 +420,8 @@ QString Dataset::unchangedSince(int row, std::vector<QVariant>& values) const
             continue;
         // Compared byte for byte: the column's own collation may hold two
         // different texts equal.
-        condition += (m_connection.server() ? QStringLiteral(" AND %1 IS NOT DISTINCT FROM ?")
-                                            : QStringLiteral(" AND %1 IS ? COLLATE BINARY"))
+        condition += (m_connection.isServer() ? QStringLiteral(" AND %1 IS NOT DISTINCT FROM ?")
+                                              : QStringLiteral(" AND %1 IS ? COLLATE BINARY"))
                          .arg(quotedIdentifier(m_columns[c].originColumn));
         values.push_back(m_snapshot.value(row, int(c)));
     }

@@ -1,5 +1,7 @@
 #include "store/PersianText.h"
 
+#include "store/Digits.h"
+
 #include <QChar>
 #include <algorithm>
 #include <cstring>
@@ -250,10 +252,8 @@ char32_t fold(char32_t c)
     default:
         break;
     }
-    if (c >= 0x06F0 && c <= 0x06F9) // Persian digits
-        return '0' + (c - 0x06F0);
-    if (c >= 0x0660 && c <= 0x0669) // Arabic-Indic digits
-        return '0' + (c - 0x0660);
+    if (const int digit = Digits::valueOf(c); digit >= 0)
+        return '0' + digit;
     if (c >= 0x0600 && c <= 0x06FF) // Arabic script has no letter case
         return c;
     return QChar::toCaseFolded(c);
@@ -267,25 +267,29 @@ std::string folded(std::string_view text)
     result.reserve(text.size());
     while (s < end) {
         const char32_t c = significant(decode(s, end));
-        if (c == Ignorable || c == Joiner)
-            continue;
-        if (c < 0x80) {
-            result += char(c);
-        } else if (c < 0x800) {
-            result += char(0xC0 | (c >> 6));
-            result += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            result += char(0xE0 | (c >> 12));
-            result += char(0x80 | ((c >> 6) & 0x3F));
-            result += char(0x80 | (c & 0x3F));
-        } else {
-            result += char(0xF0 | (c >> 18));
-            result += char(0x80 | ((c >> 12) & 0x3F));
-            result += char(0x80 | ((c >> 6) & 0x3F));
-            result += char(0x80 | (c & 0x3F));
-        }
+        if (c != Ignorable && c != Joiner)
+            appendUtf8(result, c);
     }
     return result;
+}
+
+void appendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += char(c);
+    } else if (c < 0x800) {
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    } else {
+        text += char(0xF0 | (c >> 18));
+        text += char(0x80 | ((c >> 12) & 0x3F));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    }
 }
 
 std::string digitsOf(std::string_view text)

@@ -43,6 +43,9 @@ private:
 // blanks matches a text exactly when its folded form stands in the text's.
 std::string folded(std::string_view text);
 
+// The code point c appended to text in UTF-8.
+void appendUtf8(std::string& text, char32_t c);
+
 // The digits of a telephone number as 0 to 9, without its separators: what the
 // SQL function digits(text) gives.
 std::string digitsOf(std::string_view text);

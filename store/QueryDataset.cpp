@@ -39,7 +39,7 @@ QString withRowIdentity(const QString& sql)
 // statement would end the open transaction; a savepoint takes the refusal back.
 std::optional<Statement> preparedIfTaken(Connection& connection, const QString& sql)
 {
-    const bool guarded = connection.server() && connection.inTransaction();
+    const bool guarded = connection.isServer() && connection.inTransaction();
     if (guarded)
         connection.execute(QStringLiteral("SAVEPOINT trying_a_statement"));
     try {
@@ -154,7 +154,7 @@ Dataset::ReadStatement QueryDataset::prepareRead()
     // unless told: there the stored order is the order of the row identity.
     static const QRegularExpression ordered(QStringLiteral("\\border\\s+by\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    if (!rewritten.isEmpty() && connection().server() && !ordered.match(rewritten).hasMatch()) {
+    if (!rewritten.isEmpty() && connection().isServer() && !ordered.match(rewritten).hasMatch()) {
         while (!rewritten.isEmpty() && (rewritten.back() == u';' || rewritten.back().isSpace()))
             rewritten.chop(1);
         rewritten += QStringLiteral(" ORDER BY 1");

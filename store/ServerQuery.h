@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StatementBackend.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -15,34 +17,34 @@ struct pg_result;
 // parameters (? and :name) become $1, $2...; the rows are fetched whole on the
 // first step and handed out one by one. Failures throw DatabaseError with the
 // server's text.
-class ServerQuery
+class ServerQuery : public StatementBackend
 {
 public:
     ServerQuery(pg_conn* server, const QString& sql);
-    ~ServerQuery();
+    ~ServerQuery() override;
     ServerQuery(const ServerQuery&) = delete;
     ServerQuery& operator=(const ServerQuery&) = delete;
 
-    void bind(int index, const QVariant& value);
-    bool step();
-    void reset();
+    void bind(int index, const QVariant& value) override;
+    bool step() override;
+    void reset() override;
 
-    int columnCount() const;
-    QVariant value(int column) const;
+    int columnCount() const override;
+    QVariant value(int column) const override;
     bool isNull(int column) const;
-    QString columnName(int column) const;
-    QString originTable(int column) const;
-    QString originColumn(int column) const;
-    QString declaredType(int column) const;
-    bool isRowIdentity(int column) const;
-    int parameterCount() const { return int(m_parameterNames.size()); }
-    QString parameterName(int index) const { return m_parameterNames.value(index - 1); }
+    QString columnName(int column) const override;
+    QString originTable(int column) const override;
+    QString originColumn(int column) const override;
+    QString declaredType(int column) const override;
+    bool isRowIdentity(int column) const override;
+    int parameterCount() const override { return int(m_parameterNames.size()); }
+    QString parameterName(int index) const override { return m_parameterNames.value(index - 1); }
     // What the server said of a failed result: its message alone, without the
     // severity and position lines of its full report.
     static QString reasonOf(const pg_result* result);
 
     // Rows the statement changed, once it has run.
-    int changes() const { return m_changes; }
+    int changes() const override { return m_changes; }
 
 private:
     struct Origin

@@ -16,27 +16,6 @@ bool isSurrogate(char32_t c)
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-std::string utf8(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 QString text(char32_t c)
 {
     return QString::fromUcs4(&c, 1);
@@ -126,7 +105,8 @@ Rules readRules()
     for (char32_t c = 1; c <= LastCodePoint; ++c) {
         if (isSurrogate(c))
             continue;
-        const std::string s = utf8(c);
+        std::string s;
+        PersianText::appendUtf8(s, c);
         const char32_t folded = PersianText::fold(c);
         if (folded >= '0' && folded <= '9')
             rules.digits[c] = char(folded);

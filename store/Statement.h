@@ -6,7 +6,7 @@
 #include <memory>
 
 class Connection;
-class ServerQuery;
+class StatementBackend;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -17,8 +17,9 @@ class Statement
 {
 public:
     // Refuses an empty text and a text of more than one statement.
-    Statement(sqlite3* db, const QString& sql);
     Statement(const Connection& connection, const QString& sql);
+    // On an SQLite file opened by someone else: the tests' and the benchmark's own handles.
+    Statement(sqlite3* db, const QString& sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -61,15 +62,8 @@ public:
     QString parameterName(int index) const;
 
     // The SQLite statement, for the snapshot's fast fill; null on a server.
-    sqlite3_stmt* handle() const { return m_statement; }
+    sqlite3_stmt* handle() const;
 
 private:
-    [[noreturn]] void fail() const;
-    void requireNoFurtherStatement(const char* tail) const;
-
-    void prepare(const QString& sql);
-
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
-    std::unique_ptr<ServerQuery> m_server;
+    std::unique_ptr<StatementBackend> m_query;
 };

@@ -11,7 +11,7 @@ TableDataset::TableDataset(const QString& name, Connection& connection, const QS
 Dataset::ReadStatement TableDataset::prepareRead()
 {
     // A server gives the rows in any order unless told; a file in the order of the row identity.
-    const QString order = connection().server() ? QStringLiteral(" ORDER BY 1") : QString();
+    const QString order = connection().isServer() ? QStringLiteral(" ORDER BY 1") : QString();
     return {Statement(connection(),
                       QStringLiteral("SELECT _rowid_, * FROM %1").arg(quotedIdentifier(m_tableName)) + order),
             true};

@@ -10,7 +10,6 @@ class TableDataset : public Dataset
 public:
     TableDataset(const QString& name, Connection& connection, const QString& tableName,
                  QObject* parent = nullptr);
-    QString TableName() const { return m_tableName; }
 
 protected:
     ReadStatement prepareRead() override;

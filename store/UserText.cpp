@@ -1,5 +1,9 @@
 #include "store/UserText.h"
 
+#include "store/Digits.h"
+
+#include <QLocale>
+
 namespace {
 
 bool speaksPersian = false;
@@ -21,11 +25,12 @@ QString UserText::pick(const QString& english, const QString& persian)
     return speaksPersian ? persian : english;
 }
 
-QString UserText::persianDigits(QString text)
+QString UserText::persianDigits(const QString& text)
 {
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            c = QChar(u'\u06F0' + (c.unicode() - u'0'));
-    }
-    return text;
+    return Digits::persian(text);
+}
+
+QString UserText::persianNumber(qint64 number)
+{
+    return QLocale(QLocale::Persian, QLocale::Iran).toString(number);
 }

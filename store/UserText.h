@@ -17,5 +17,7 @@ public:
     static QString pick(const QString& english, const QString& persian);
 
     // Western digits 0-9 as Persian digits ۰-۹; everything else unchanged.
-    static QString persianDigits(QString text);
+    static QString persianDigits(const QString& text);
+    // A number as a Persian reader writes it: Persian digits, thousands grouped.
+    static QString persianNumber(qint64 number);
 };

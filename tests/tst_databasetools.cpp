@@ -308,6 +308,17 @@ void DatabaseToolsTest::checkOnAServer()
              qPrintable(shared));
     QVERIFY2(!shared.contains(QStringLiteral("code 5")) && !shared.contains(QStringLiteral("Contents:")),
              qPrintable(shared));
+    QVERIFY2(!shared.contains(QStringLiteral("Changes:")), qPrintable(shared));
+
+    // A directory made before the counter of changes: still healthy, and told so.
+    server.execute(QStringLiteral("DELETE FROM Grp WHERE Name = 'همکاران'"));
+    server.execute(QStringLiteral("DROP FUNCTION count_change() CASCADE"));
+    const auto [olderStatus, older] = run({QStringLiteral("check"), uri});
+    QVERIFY2(olderStatus == 0, qPrintable(older));
+    QVERIFY2(older.contains(
+                 QStringLiteral("Changes: the directory's counter of changes (table changestamp and its "
+                                "triggers) is missing")),
+             qPrintable(older));
     server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
 }
 

@@ -2,6 +2,8 @@
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
 #include "mainwindow/UnitMain.h"
+#include "search/ContactIndex.h"
+#include "store/Connection.h"
 #include "store/DataSource.h"
 #include "store/QueryDataset.h"
 #include "tests/support/BrowseDriver.h"
@@ -14,7 +16,9 @@
 #include "widgets/MessageBox.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 #include <tuple>
 
@@ -488,6 +492,43 @@ private slots:
         // Afterwards the name search's own statement is back, for the main window to run again.
         QCOMPARE(DM->QuerySearch->SQL.lines(), statement);
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), shown);
+    }
+
+    // Writes to another database of the same server are none of this directory's
+    // changes: the contacts in memory keep answering every key.
+    void anotherDatabaseWrittenWhileTypingCostsNoReading()
+    {
+        if (!m_program->store().onServer())
+            QSKIP("only a server holds other databases");
+        QString otherDatabase = m_program->store().path();
+        otherDatabase.replace(QRegularExpression(QStringLiteral("//[^/]*/[^?]*")),
+                              QStringLiteral("//postgres@/postgres"));
+        Connection other;
+        other.open(otherDatabase);
+        other.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS public.other_writes (at timestamptz)"));
+        QTimer writer;
+        writer.setInterval(200);
+        connect(&writer, &QTimer::timeout, [&other] {
+            other.execute(QStringLiteral("INSERT INTO public.other_writes VALUES (now())"));
+        });
+        auto* contacts = DM->findChild<ContactIndex*>();
+        QVERIFY(contacts);
+        search(FormSearch->ESearch, QString());
+        QTRY_VERIFY(contacts->holdsCurrentContacts());
+
+        QSignalSpy readings(contacts, &ContactIndex::contactsRead);
+        writer.start();
+        QList<int> readingsPerKey;
+        for (const QChar key : Behram) {
+            const qsizetype before = readings.count();
+            typeKeyByKey(FormSearch->ESearch, QString(key));
+            QTest::qWait(250);
+            readingsPerKey << int(readings.count() - before);
+        }
+        writer.stop();
+        qInfo() << "contacts read again per key:" << readingsPerKey;
+        QCOMPARE(readingsPerKey, QList<int>(Behram.size(), 0));
+        QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), QStringList{Behram});
     }
 };
 

@@ -7,40 +7,14 @@
 #include "tools/DemoData.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <memory>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
-
-using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 
 [[noreturn]] void fail(const QString& path, const QString& reason)
 {
     throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
-[[noreturn]] void failWithStore(sqlite3* db, int rc)
-{
-    throw DatabaseError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
-}
-
-// Turns the empty file at `path` into a database with both tables.
-void buildDatabase(const QString& path)
-{
-    sqlite3* raw = nullptr;
-    const int opened =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const Handle db(raw, &sqlite3_close);
-    if (opened != SQLITE_OK)
-        failWithStore(raw, opened);
-
-    for (const QString& statement : Schema::createStatements()) {
-        if (sqlite3_exec(db.get(), statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            failWithStore(db.get(), SQLITE_ERROR);
-    }
 }
 
 // Writes the demo rows, all or none.
@@ -83,7 +57,7 @@ QString CreateDatabase::create(const QString& folder, const Options& options,
     std::optional<PartialFile> partial;
     ownStep([&] {
         partial.emplace(path, prefix);
-        buildDatabase(partial->path());
+        Connection::createFile(partial->path(), Schema::createStatements());
         if (options.demo) {
             Connection connection;
             connection.open(partial->path());

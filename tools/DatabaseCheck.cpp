@@ -4,40 +4,36 @@
 #include "exchange/ContactRecord.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
-#include "store/FileStoreError.h"
+#include "store/ServerChangeStamp.h"
 #include "store/Statement.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <memory>
-#include <sqlite3.h>
 
 namespace {
 
-using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
-
-Handle openReadOnly(const QString& path)
+// Opened only for reading, unless a program killed in the middle of a write left its
+// rollback journal: opened for writing, SQLite rolls the interrupted write back, as
+// the program does at start. A desk in the middle of a write holds the file for a
+// moment: the connection waits as a write would.
+void openForCheck(Connection& db, const QString& path, bool journalLeft)
 {
     if (!QFileInfo(path).isFile())
         throw DatabaseError(
             QStringLiteral("there is no database file %1.").arg(QDir::toNativeSeparators(path)));
-    sqlite3* raw = nullptr;
-    // A program killed in the middle of a write leaves its rollback journal: opened for
-    // writing, SQLite rolls the interrupted write back, as the program does at start.
-    const bool journalLeft = QFileInfo::exists(path + QStringLiteral("-journal"));
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   journalLeft ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
-    Handle db(raw, &sqlite3_close);
-    if (rc != SQLITE_OK)
-        throw DatabaseError(raw ? FileStoreError::reason(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
-    // A desk in the middle of a write holds the file for a moment: wait as a write would.
-    sqlite3_busy_timeout(raw, Connection::BusyTimeoutMs);
-    return db;
+    try {
+        db.open(path, journalLeft ? Connection::Access::ReadWrite : Connection::Access::ReadOnly);
+    } catch (const DatabaseError& error) {
+        // The report names the file in its first line already: the store's reason alone.
+        const QString opening =
+            QStringLiteral("Could not open '%1': ").arg(QFileInfo(path).absoluteFilePath());
+        throw DatabaseError(error.text().startsWith(opening) ? error.text().mid(opening.size())
+                                                             : error.text());
+    }
 }
 
-QStringList columnsOf(sqlite3* db, const QString& table)
+QStringList columnsOf(const Connection& db, const QString& table)
 {
     Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
     QStringList names;
@@ -46,7 +42,8 @@ QStringList columnsOf(sqlite3* db, const QString& table)
     return names;
 }
 
-bool checkTable(sqlite3* db, const QString& table, const QStringList& expected, DatabaseCheck::Report& report)
+bool checkTable(const Connection& db, const QString& table, const QStringList& expected,
+                DatabaseCheck::Report& report)
 {
     const QStringList found = columnsOf(db, table);
     if (found.isEmpty()) {
@@ -79,10 +76,10 @@ bool validUtf8(const QByteArray& bytes)
 
 // What the program relies on beyond the column names: Row the integer key, Code
 // whole numbers, every text valid UTF-8; each bad row named by its Row.
-void checkValues(sqlite3* db, DatabaseCheck::Report& report)
+void checkValues(const Connection& db, DatabaseCheck::Report& report)
 {
     QStringList problems;
-    auto declared = [db](const QString& table, const QString& column, int* primaryKey) {
+    auto declared = [&db](const QString& table, const QString& column, int* primaryKey) {
         Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
         while (info.step()) {
             if (info.text(1).compare(column, Qt::CaseInsensitive) == 0) {
@@ -147,7 +144,7 @@ void checkValues(sqlite3* db, DatabaseCheck::Report& report)
 // What the rows hold beyond their values, on a file or a server: a group code
 // held by two or more groups (the windows show only one of them), and a
 // directory with no contact and no group at all.
-template <typename Store> void checkContents(const Store& store, DatabaseCheck::Report& report)
+void checkContents(const Connection& store, DatabaseCheck::Report& report)
 {
     Statement shared(store, QStringLiteral("SELECT Code, Name FROM Grp WHERE Code IN (SELECT Code FROM Grp "
                                            "GROUP BY Code HAVING count(*) > 1) ORDER BY Code, _rowid_"));
@@ -229,6 +226,13 @@ void checkServer(const Connection& server, DatabaseCheck::Report& report)
     if (!phoneAsExpected || !groupsAsExpected)
         return;
     checkContents(server, report);
+    // A directory made by an earlier version works on without it, only less quickly.
+    Statement changes(server, ServerChangeStamp::presenceStatement(QLatin1String(Connection::ServerSchema)));
+    if (changes.step() && changes.integer(0) != 2)
+        report.lines << QStringLiteral(
+            "Changes: the directory's counter of changes (table changestamp and its "
+            "triggers) is missing, so desks take a write anywhere on the server for a "
+            "change of the directory; a desk whose role may create them adds them.");
     QStringList problems;
     Statement columns(server, QStringLiteral("SELECT Row, Phone.Code, Grp.Code FROM Phone, Grp LIMIT 0"));
     if (!columns.isRowIdentity(0))
@@ -263,11 +267,9 @@ void checkFile(const QString& database, DatabaseCheck::Report& report)
 {
     const QString journal = database + QStringLiteral("-journal");
     const bool journalLeft = QFileInfo::exists(journal);
-    const Handle db = openReadOnly(database);
-    Statement integrity(db.get(), QStringLiteral("PRAGMA integrity_check"));
-    QStringList findings;
-    while (integrity.step())
-        findings << integrity.text(0);
+    Connection db;
+    openForCheck(db, database, journalLeft);
+    const QStringList findings = db.integrityCheck();
     report.healthy = findings == QStringList{QStringLiteral("ok")};
     if (journalLeft && !QFileInfo::exists(journal))
         report.lines << QStringLiteral("Journal: a write that a program left unfinished was rolled back.");
@@ -276,12 +278,11 @@ void checkFile(const QString& database, DatabaseCheck::Report& report)
     else
         for (const QString& finding : findings)
             report.lines << QStringLiteral("Integrity: %1").arg(finding);
-    const bool phoneAsExpected =
-        checkTable(db.get(), QStringLiteral("Phone"), Schema::phoneColumns(), report);
-    const bool groupsAsExpected = checkTable(db.get(), QStringLiteral("Grp"), Schema::groupColumns(), report);
+    const bool phoneAsExpected = checkTable(db, QStringLiteral("Phone"), Schema::phoneColumns(), report);
+    const bool groupsAsExpected = checkTable(db, QStringLiteral("Grp"), Schema::groupColumns(), report);
     if (phoneAsExpected && groupsAsExpected) {
-        checkValues(db.get(), report);
-        checkContents(db.get(), report);
+        checkValues(db, report);
+        checkContents(db, report);
     }
 }
 

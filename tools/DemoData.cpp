@@ -3,6 +3,7 @@
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/Statement.h"
+#include "store/UserText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -160,14 +161,6 @@ const std::array<QString, 18> Alleys = {
     u"گلستان"_s, u"شهید رضایی"_s, u"دوم"_s,    u"سوم"_s,  u"چهارم"_s,  u"پنجم"_s,
 };
 
-QString persianNumber(int number)
-{
-    QString text = QString::number(number);
-    for (QChar& digit : text)
-        digit = QChar(digit.unicode() - u'0' + 0x06F0);
-    return text;
-}
-
 // Some people type on an Arabic keyboard layout; their yeh and kaf differ from the Persian ones.
 QString arabicSpelling(QString text)
 {
@@ -179,7 +172,7 @@ QString groupName(int index)
     const int listSize = int(GroupNames.size());
     QString name = GroupNames[size_t(index % listSize)];
     if (index >= listSize)
-        name += u' ' + persianNumber(index / listSize + 1);
+        name += u' ' + UserText::persianNumber(index / listSize + 1);
     return name;
 }
 
@@ -214,13 +207,13 @@ std::array<QString, 3> address(Random& random)
     lines[0] += streetKind + street;
     const QString alley = random.pick(Alleys);
     const int plate = random.between(1, 250);
-    lines[1] = QStringLiteral("کوچه ") + alley + QStringLiteral("، پلاک ") + persianNumber(plate);
+    lines[1] = QStringLiteral("کوچه ") + alley + QStringLiteral("، پلاک ") + UserText::persianNumber(plate);
     if (random.chance(45)) {
         const int floor = random.between(1, 8);
-        lines[2] = QStringLiteral("طبقه ") + persianNumber(floor);
+        lines[2] = QStringLiteral("طبقه ") + UserText::persianNumber(floor);
         if (random.chance(50)) {
             const int unit = random.between(1, 20);
-            lines[2] += QStringLiteral("، واحد ") + persianNumber(unit);
+            lines[2] += QStringLiteral("، واحد ") + UserText::persianNumber(unit);
         }
     }
     return lines;

@@ -3,14 +3,12 @@
 #include "data/Schema.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
-#include "store/Statement.h"
 #include "tools/CreateDatabase.h"
 #include "tools/JetDatabase.h"
 #include "tools/TableSource.h"
 
 #include <QDir>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace {
 
@@ -47,17 +45,19 @@ SourceTable readTable(const TableSource& jet, const QString& table, const QStrin
     return source;
 }
 
-void insertAll(sqlite3* db, const QString& table, const QStringList& columns, const SourceTable& source)
+// The source's rows with the wanted columns in their order.
+QList<QVariantList> rowsOf(const SourceTable& source, qsizetype columns)
 {
-    Statement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
-                             .arg(table, columns.join(QStringLiteral(", ")),
-                                  QStringLiteral(", ?").repeated(columns.size() - 1)));
+    QList<QVariantList> rows;
+    rows.reserve(source.rows.size());
     for (const QVariantList& row : source.rows) {
-        insert.reset();
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            insert.bind(int(i) + 1, row.value(source.positions[i]));
-        insert.step();
+        QVariantList values;
+        values.reserve(columns);
+        for (qsizetype i = 0; i < columns; ++i)
+            values << row.value(source.positions[i]);
+        rows << values;
     }
+    return rows;
 }
 
 } // namespace
@@ -86,8 +86,9 @@ MdbImport::Summary MdbImport::run(const TableSource& jet, const QString& folder)
         Connection connection;
         connection.open(file);
         connection.beginWriting();
-        insertAll(connection.handle(), QStringLiteral("Grp"), Schema::groupColumns(), groups);
-        insertAll(connection.handle(), QStringLiteral("Phone"), phoneColumns, contacts);
+        connection.insertRows(QStringLiteral("Grp"), Schema::groupColumns(),
+                              rowsOf(groups, Schema::groupColumns().size()));
+        connection.insertRows(QStringLiteral("Phone"), phoneColumns, rowsOf(contacts, phoneColumns.size()));
         connection.execute(QStringLiteral("COMMIT"));
     });
     return summary;

@@ -19,7 +19,6 @@ public:
     void setDataSourceName(const QString& name);
     DataSource* dataSource() const { return m_source; }
     void setDataField(const QString& fieldName);
-    QString dataField() const { return m_fieldName; }
 
 private:
     void refresh();

@@ -1,17 +1,11 @@
 #include "widgets/ProgressBox.h"
 
+#include "store/UserText.h"
 #include "widgets/MessageBox.h"
-
-#include <QLocale>
 
 namespace {
 
 int delayMs = 400;
-
-QString persianNumber(int number)
-{
-    return QLocale(QLocale::Persian, QLocale::Iran).toString(number);
-}
 
 } // namespace
 
@@ -27,9 +21,10 @@ ProgressBox::ProgressBox(QWidget* parent, const QString& text, int total)
 
 bool ProgressBox::advance(int done, int shownCount)
 {
-    m_dialog.setLabelText(m_text.contains(QLatin1String("%2"))
-                              ? m_text.arg(persianNumber(shownCount), persianNumber(m_total))
-                              : m_text.arg(persianNumber(shownCount)));
+    m_dialog.setLabelText(
+        m_text.contains(QLatin1String("%2"))
+            ? m_text.arg(UserText::persianNumber(shownCount), UserText::persianNumber(m_total))
+            : m_text.arg(UserText::persianNumber(shownCount)));
     m_dialog.setValue(done);
     return !m_dialog.wasCanceled();
 }

@@ -1,10 +1,10 @@
 #include "reports/engine/ReportPreview.h"
 
+#include "store/UserText.h"
 #include "widgets/ProgressBox.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -31,11 +31,6 @@ constexpr double ZoomFactor = 1.25;
 constexpr double SmallestZoom = 0.5;
 constexpr double LargestZoom = 12.0;
 constexpr QSize PreviewSize(900, 1000);
-
-QString persianNumber(int number)
-{
-    return QLocale(QLocale::Persian, QLocale::Iran).toString(number);
-}
 
 } // namespace
 
@@ -170,7 +165,8 @@ ReportPreview::ReportPreview(const QList<ReportPage>& pages, QWidget* parent)
 
 void ReportPreview::showPageNumber(int page)
 {
-    m_pageNumber->setText(PageNumberText.arg(persianNumber(page + 1), persianNumber(int(m_pages.size()))));
+    m_pageNumber->setText(
+        PageNumberText.arg(UserText::persianNumber(page + 1), UserText::persianNumber(int(m_pages.size()))));
 }
 
 void ReportPreview::print()
