@@ -7,6 +7,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <memory>
 
 // The data module: its components, statements and fields, what it opens when
@@ -128,8 +129,10 @@ private slots:
                      QStringList({phone, QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)"), groups,
                                   QStringLiteral("CREATE INDEX GrpCode ON Grp (Code)")}));
         const QStringList server = Schema::serverCreateStatements(QStringLiteral("directory"));
+        // The tables follow the text rules and come before the counter of changes.
+        const qsizetype tables = server.indexOf(QRegularExpression(QStringLiteral("CREATE TABLE phone .*")));
         QCOMPARE(
-            server.mid(server.size() - 3),
+            server.mid(tables, 3),
             QStringList({QStringLiteral(
                              "CREATE TABLE phone (code integer, name text COLLATE nocase, home text COLLATE "
                              "nocase, company text COLLATE nocase, fax text COLLATE nocase, mobil text "
