@@ -1,7 +1,8 @@
 // Measures the dataset layer and the program's start-up against the bare SQLite
 // engine on a phone book of 100 000 contacts, or of the count given
 // ("storebench 1000000"). It prints figures and ratios and never fails because
-// of a time.
+// of a time. "storebench --search-memory 200000" prints instead the program's
+// resident memory after its search window was opened, used and closed.
 
 #include "app/Startup.h"
 #include "browse/UnitSearch.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringList>
@@ -50,6 +52,8 @@ constexpr int Repetitions = 7;
 constexpr int StartupRepetitions = 5;
 const char* const StartupChildOption = "--startup-child";
 const char* const SearchChildOption = "--search-child";
+const char* const SearchMemoryOption = "--search-memory";
+const char* const SearchMemoryChildOption = "--search-memory-child";
 // Fewer at a million contacts, where the raw engine takes seconds a key.
 int KeyReleases = 50;
 // Key release to the first screen of the new rows: one letter at 100 000 contacts
@@ -615,6 +619,86 @@ int searchChild(int& argc, char** argv)
     return 0;
 }
 
+// The program's resident set, from /proc/self/status, in MiB.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+// Types text into edit key by key, as the user does.
+void typeKeys(LabeledEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    for (const QChar letter : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(edit, &release);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The child of --search-memory: the whole program on the database of the run; the
+// search window opened by the main window's search command, a few keys typed into
+// both edits, the window closed again.
+int searchMemoryChild(int& argc, char** argv)
+{
+    Application application(argc, argv);
+    CreateProgramObjects();
+    Form2->close();
+    delete Form2;
+    Form2 = nullptr;
+    FormMain->Show();
+    QCoreApplication::processEvents();
+    const double started = residentMiB();
+    FormMain->Label5Click();
+    QCoreApplication::processEvents();
+    DM->findChild<ContactIndex*>()->waitForReading();
+    QCoreApplication::processEvents();
+    typeKeys(FormSearch->ESearch, QStringLiteral("علی"));
+    typeKeys(FormSearch->EditSearchCode, QStringLiteral("دو"));
+    DM->findChild<ContactIndex*>()->waitForReading();
+    QCoreApplication::processEvents();
+    const double open = residentMiB();
+    FormSearch->BitBtn1->click();
+    QCoreApplication::processEvents();
+    const double closed = residentMiB();
+    std::printf("  %-56s %10d\n", "contacts", DM->TableSabt->RecordCount());
+    printInfo("resident, main window shown", started, "MiB");
+    printInfo("resident, search window open after 5 keys", open, "MiB");
+    printInfo("resident, search window closed again", closed, "MiB");
+    std::fflush(stdout);
+    DestroyProgramObjects();
+    return 0;
+}
+
+int runSearchMemory(const QString& folder)
+{
+    printSection("Resident memory (VmRSS) of the program with its search window opened and closed");
+    CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1});
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SearchMemoryChildOption)});
+    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
+                    child.readAllStandardError().constData());
+        return 1;
+    }
+    return 0;
+}
+
 void benchSearchWindow(const QString& folder, const QString& server = {})
 {
     printSection(
@@ -774,6 +858,13 @@ int main(int argc, char** argv)
         return startupChild(argc, argv, mainEntry);
     if (argc > 1 && std::strcmp(argv[1], SearchChildOption) == 0)
         return searchChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], SearchMemoryChildOption) == 0)
+        return searchMemoryChild(argc, argv);
+    const bool searchMemory = argc > 1 && std::strcmp(argv[1], SearchMemoryOption) == 0;
+    if (searchMemory) {
+        --argc;
+        ++argv;
+    }
 
     QCoreApplication application(argc, argv);
     if (argc > 1)
@@ -784,7 +875,7 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        return runBench(folder.path());
+        return searchMemory ? runSearchMemory(folder.path()) : runBench(folder.path());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "storebench: %s\n", error.what());
         return 1;
