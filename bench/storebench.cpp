@@ -10,7 +10,7 @@
 #include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
 #include "search/ContactIndex.h"
-#include "search/SearchStatements.h"
+#include "search/SearchQuery.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/QueryDataset.h"
@@ -524,10 +524,11 @@ void benchInMemoryScan(ContactIndex& contacts)
     int rows = 0;
     for (int round = 0; round <= KeyReleases; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        const std::optional<Snapshot> listed = contacts.answer(SearchStatements::byName(QStringLiteral("ا")));
+        const std::optional<Dataset::KnownRows> listed =
+            contacts.answer(SearchQuery::byName(QStringLiteral("ا")));
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        rows = listed ? listed->rowCount() : -1;
+        rows = listed ? listed->rows.rowCount() : -1;
         if (round > 0)
             scans.push_back(ms);
     }

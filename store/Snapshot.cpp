@@ -220,6 +220,16 @@ void Snapshot::append(qint64 rowId, const std::vector<QVariant>& values)
     m_rows.push_back(store(rowId, cells.data()));
 }
 
+void Snapshot::appendCopied(qint64 rowId, const std::vector<CellSource>& sources)
+{
+    m_scratch.resize(size_t(m_columnCount));
+    for (int c = 0; c < m_columnCount; ++c) {
+        const CellSource& source = sources[size_t(c)];
+        m_scratch[size_t(c)] = source.snapshot->cell(source.row, source.column);
+    }
+    m_rows.push_back(store(rowId, m_scratch.data()));
+}
+
 void Snapshot::replace(int row, qint64 rowId, const std::vector<QVariant>& values)
 {
     std::vector<QByteArray> keep;

@@ -39,6 +39,15 @@ public:
     // firstColumn on are the snapshot's columns.
     void appendFromStatement(const Statement& statement, int firstColumn, qint64 rowId);
     void append(qint64 rowId, const std::vector<QVariant>& values);
+    // Where a cell of a row being put together is copied from.
+    struct CellSource
+    {
+        const Snapshot* snapshot;
+        int row;
+        int column;
+    };
+    // Appends a row whose cells are copies of cells of other rows, one source for each column.
+    void appendCopied(qint64 rowId, const std::vector<CellSource>& sources);
     void replace(int row, qint64 rowId, const std::vector<QVariant>& values);
     void remove(int row);
 
