@@ -204,11 +204,11 @@ RawRead fetchAll(pg_conn* server, const QByteArray& sql)
 }
 
 // Bytes the program holds from malloc, including blocks big enough to be
-// mapped on their own (the snapshot's chunks can be).
+// mapped on their own, and the snapshots' chunks, mapped apart from malloc.
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + Snapshot::mappedBytes();
 }
 
 void printSection(const char* title)
@@ -258,7 +258,8 @@ void printHeader()
         "    against the raw engine running the data module's four start-up statements on an open\n"
         "    connection. The child's own time from main() to the loop leaves out exec and loading.\n"
         "    Here the child and the raw statements take %d timed turns.\n"
-        "(c) Heap growth (mallinfo2 in-use plus mapped blocks) from opening a TableDataset on Phone,\n"
+        "(c) Heap growth (mallinfo2 in-use plus mapped blocks and snapshot chunks) from opening a "
+        "TableDataset on Phone,\n"
         "    per row, with the stored text bytes per row beside it for scale.\n"
         "(d) The program's LIKE (Persian folding) against SQLite's built-in LIKE, both raw, on a\n"
         "    Persian connection and a plain connection to the same file, without ORDER BY.\n"
@@ -659,6 +660,7 @@ int searchMemoryChild(int& argc, char** argv)
     FormMain->Show();
     QCoreApplication::processEvents();
     const double started = residentMiB();
+    const double startedHeap = double(heapInUse()) / (1024 * 1024);
     FormMain->Label5Click();
     QCoreApplication::processEvents();
     DM->findChild<ContactIndex*>()->waitForReading();
@@ -668,13 +670,18 @@ int searchMemoryChild(int& argc, char** argv)
     DM->findChild<ContactIndex*>()->waitForReading();
     QCoreApplication::processEvents();
     const double open = residentMiB();
+    const double openHeap = double(heapInUse()) / (1024 * 1024);
     FormSearch->BitBtn1->click();
     QCoreApplication::processEvents();
     const double closed = residentMiB();
+    const double closedHeap = double(heapInUse()) / (1024 * 1024);
     std::printf("  %-56s %10d\n", "contacts", DM->TableSabt->RecordCount());
     printInfo("resident, main window shown", started, "MiB");
     printInfo("resident, search window open after 5 keys", open, "MiB");
     printInfo("resident, search window closed again", closed, "MiB");
+    printInfo("malloc + snapshots, main window shown", startedHeap, "MiB");
+    printInfo("malloc + snapshots, search window open after 5 keys", openHeap, "MiB");
+    printInfo("malloc + snapshots, search window closed again", closedHeap, "MiB");
     std::fflush(stdout);
     DestroyProgramObjects();
     return 0;
@@ -683,6 +690,7 @@ int searchMemoryChild(int& argc, char** argv)
 int runSearchMemory(const QString& folder)
 {
     printSection("Resident memory (VmRSS) of the program with its search window opened and closed");
+    std::fflush(stdout);
     CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1});
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

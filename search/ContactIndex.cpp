@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <algorithm>
+#include <malloc.h>
 #include <numeric>
 #include <unordered_map>
 
@@ -273,6 +274,9 @@ void ContactIndex::finishReading(std::shared_ptr<Contacts> contacts, QByteArray 
     m_reading = false;
     m_contacts = std::move(contacts);
     m_contactsState = state;
+    // The reading sorted every contact in SQLite's memory, as a search statement run
+    // meanwhile may have: the allocator keeps such freed pages unless asked.
+    malloc_trim(0);
     emit contactsRead();
     // Changed again while it was read: read once more.
     if (m_contacts && keepsContacts())
