@@ -2,7 +2,9 @@
 // engine on a phone book of 100 000 contacts, or of the count given
 // ("storebench 1000000"). It prints figures and ratios and never fails because
 // of a time. "storebench --search-memory 200000" prints instead the program's
-// resident memory after its search window was opened, used and closed.
+// resident memory after its search window was opened, used and closed;
+// "storebench --one-key 20000" types one key on the server PHONEBOOK_BENCH_SERVER
+// names, between two session names that its statement log shows.
 
 #include "app/Startup.h"
 #include "browse/UnitSearch.h"
@@ -54,6 +56,8 @@ const char* const StartupChildOption = "--startup-child";
 const char* const SearchChildOption = "--search-child";
 const char* const SearchMemoryOption = "--search-memory";
 const char* const SearchMemoryChildOption = "--search-memory-child";
+const char* const OneKeyOption = "--one-key";
+const char* const OneKeyChildOption = "--one-key-child";
 // Fewer at a million contacts, where the raw engine takes seconds a key.
 int KeyReleases = 50;
 // Key release to the first screen of the new rows: one letter at 100 000 contacts
@@ -647,6 +651,40 @@ void typeKeys(LabeledEdit* edit, const QString& text)
     }
 }
 
+// The child of --one-key: the whole program on the server, the search window open and
+// its contacts read; then one key into each edit, each between two settings of the
+// session's name that the server's statement log shows around the key's statements.
+int oneKeyChild(int& argc, char** argv)
+{
+    Application application(argc, argv);
+    CreateProgramObjects();
+    Form2->close();
+    delete Form2;
+    Form2 = nullptr;
+    FormMain->Show();
+    FormMain->Label5Click();
+    QCoreApplication::processEvents();
+    auto* contacts = DM->findChild<ContactIndex*>();
+    typeKeys(FormSearch->ESearch, QStringLiteral("ا"));
+    contacts->waitForReading();
+    QCoreApplication::processEvents();
+    auto oneKey = [&](const char* what, LabeledEdit* edit, const QString& letter,
+                      const QueryDataset& result) {
+        if (!contacts->holdsCurrentContacts())
+            std::printf("  the contacts in memory are not current\n");
+        DM->ADOConnection.execute(
+            QStringLiteral("SET application_name = 'storebench: %1'").arg(QLatin1String(what)));
+        typeKeys(edit, letter);
+        DM->ADOConnection.execute(QStringLiteral("SET application_name = 'storebench: key done'"));
+        std::printf("  %-56s %10d rows\n", what, result.RecordCount());
+    };
+    oneKey("name key", FormSearch->ESearch, QStringLiteral("ب"), *DM->QuerySearch);
+    oneKey("group key", FormSearch->EditSearchCode, QStringLiteral("د"), *DM->ADOQuery2);
+    std::fflush(stdout);
+    DestroyProgramObjects();
+    return 0;
+}
+
 // The child of --search-memory: the whole program on the database of the run; the
 // search window opened by the main window's search command, a few keys typed into
 // both edits, the window closed again.
@@ -700,6 +738,46 @@ int runSearchMemory(const QString& folder)
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SearchMemoryChildOption)});
+    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
+                    child.readAllStandardError().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// The contacts of the file at path copied to the server, in the program's schema made afresh.
+void copyToServer(const QString& path, const QString& server)
+{
+    Connection target;
+    target.open(server);
+    target.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+    CreateDatabase::createOnServer(server, {});
+    const auto copying = std::chrono::steady_clock::now();
+    StoreCopy::run(path, server);
+    target.execute(QStringLiteral("ANALYZE"));
+    std::printf("\n  %d contacts copied to the server: %.1f s\n", ContactCount,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count());
+}
+
+int runOneKey(const QString& folder)
+{
+    printSection("One key on the server of PHONEBOOK_BENCH_SERVER, between two session names in its log");
+    const QString server = qEnvironmentVariable("PHONEBOOK_BENCH_SERVER");
+    if (server.isEmpty()) {
+        std::printf("  no server named\n");
+        return 1;
+    }
+    copyToServer(CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1}), server);
+    std::fflush(stdout);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(OneKeyChildOption)});
     if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
         std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
                     child.readAllStandardError().constData());
@@ -806,15 +884,7 @@ int runBench(const QString& folder)
     // copied there, in the program's schema made afresh.
     const QString server = qEnvironmentVariable("PHONEBOOK_BENCH_SERVER");
     if (!server.isEmpty()) {
-        Connection target;
-        target.open(server);
-        target.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
-        CreateDatabase::createOnServer(server, {});
-        const auto copying = std::chrono::steady_clock::now();
-        StoreCopy::run(path, server);
-        target.execute(QStringLiteral("ANALYZE"));
-        std::printf("\n  %d contacts copied to the server: %.1f s\n", ContactCount,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count());
+        copyToServer(path, server);
         benchSearchWindow(folder, server);
     }
     return 0;
@@ -869,8 +939,11 @@ int main(int argc, char** argv)
         return searchChild(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], SearchMemoryChildOption) == 0)
         return searchMemoryChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], OneKeyChildOption) == 0)
+        return oneKeyChild(argc, argv);
     const bool searchMemory = argc > 1 && std::strcmp(argv[1], SearchMemoryOption) == 0;
-    if (searchMemory) {
+    const bool oneKey = argc > 1 && std::strcmp(argv[1], OneKeyOption) == 0;
+    if (searchMemory || oneKey) {
         --argc;
         ++argv;
     }
@@ -884,6 +957,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
+        if (oneKey)
+            return runOneKey(folder.path());
         return searchMemory ? runSearchMemory(folder.path()) : runBench(folder.path());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "storebench: %s\n", error.what());
