@@ -1,7 +1,10 @@
 // Measures the dataset layer and the program's start-up against the bare SQLite
 // engine on a phone book of 100 000 contacts, or of the count given
 // ("storebench 1000000"). It prints figures and ratios and never fails because
-// of a time.
+// of a time. "storebench --search-memory 200000" prints instead the program's
+// resident memory after its search window was opened, used and closed;
+// "storebench --one-key 20000" types one key on the server PHONEBOOK_BENCH_SERVER
+// names, between two session names that its statement log shows.
 
 #include "app/Startup.h"
 #include "browse/UnitSearch.h"
@@ -9,7 +12,7 @@
 #include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
 #include "search/ContactIndex.h"
-#include "search/SearchStatements.h"
+#include "search/SearchQuery.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/QueryDataset.h"
@@ -23,6 +26,7 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringList>
@@ -50,6 +54,10 @@ constexpr int Repetitions = 7;
 constexpr int StartupRepetitions = 5;
 const char* const StartupChildOption = "--startup-child";
 const char* const SearchChildOption = "--search-child";
+const char* const SearchMemoryOption = "--search-memory";
+const char* const SearchMemoryChildOption = "--search-memory-child";
+const char* const OneKeyOption = "--one-key";
+const char* const OneKeyChildOption = "--one-key-child";
 // Fewer at a million contacts, where the raw engine takes seconds a key.
 int KeyReleases = 50;
 // Key release to the first screen of the new rows: one letter at 100 000 contacts
@@ -200,11 +208,11 @@ RawRead fetchAll(pg_conn* server, const QByteArray& sql)
 }
 
 // Bytes the program holds from malloc, including blocks big enough to be
-// mapped on their own (the snapshot's chunks can be).
+// mapped on their own, and the snapshots' chunks, mapped apart from malloc.
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + Snapshot::mappedBytes();
 }
 
 void printSection(const char* title)
@@ -254,7 +262,8 @@ void printHeader()
         "    against the raw engine running the data module's four start-up statements on an open\n"
         "    connection. The child's own time from main() to the loop leaves out exec and loading.\n"
         "    Here the child and the raw statements take %d timed turns.\n"
-        "(c) Heap growth (mallinfo2 in-use plus mapped blocks) from opening a TableDataset on Phone,\n"
+        "(c) Heap growth (mallinfo2 in-use plus mapped blocks and snapshot chunks) from opening a "
+        "TableDataset on Phone,\n"
         "    per row, with the stored text bytes per row beside it for scale.\n"
         "(d) The program's LIKE (Persian folding) against SQLite's built-in LIKE, both raw, on a\n"
         "    Persian connection and a plain connection to the same file, without ORDER BY.\n"
@@ -520,10 +529,11 @@ void benchInMemoryScan(ContactIndex& contacts)
     int rows = 0;
     for (int round = 0; round <= KeyReleases; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        const std::optional<Snapshot> listed = contacts.answer(SearchStatements::byName(QStringLiteral("ا")));
+        const std::optional<Dataset::KnownRows> listed =
+            contacts.answer(SearchQuery::byName(QStringLiteral("ا")));
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        rows = listed ? listed->rowCount() : -1;
+        rows = listed ? listed->rows.rowCount() : -1;
         if (round > 0)
             scans.push_back(ms);
     }
@@ -612,6 +622,167 @@ int searchChild(int& argc, char** argv)
                    QuickLimitMs);
     benchKeyAfterChange(FormSearch->ESearch, *contacts);
     DestroyProgramObjects();
+    return 0;
+}
+
+// The program's resident set, from /proc/self/status, in MiB.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+// Types text into edit key by key, as the user does.
+void typeKeys(LabeledEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    for (const QChar letter : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(edit, &release);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The child of --one-key: the whole program on the server, the search window open and
+// its contacts read; then one key into each edit, each between two settings of the
+// session's name that the server's statement log shows around the key's statements.
+int oneKeyChild(int& argc, char** argv)
+{
+    Application application(argc, argv);
+    CreateProgramObjects();
+    Form2->close();
+    delete Form2;
+    Form2 = nullptr;
+    FormMain->Show();
+    FormMain->Label5Click();
+    QCoreApplication::processEvents();
+    auto* contacts = DM->findChild<ContactIndex*>();
+    typeKeys(FormSearch->ESearch, QStringLiteral("ا"));
+    contacts->waitForReading();
+    QCoreApplication::processEvents();
+    auto oneKey = [&](const char* what, LabeledEdit* edit, const QString& letter,
+                      const QueryDataset& result) {
+        if (!contacts->holdsCurrentContacts())
+            std::printf("  the contacts in memory are not current\n");
+        DM->ADOConnection.execute(
+            QStringLiteral("SET application_name = 'storebench: %1'").arg(QLatin1String(what)));
+        typeKeys(edit, letter);
+        DM->ADOConnection.execute(QStringLiteral("SET application_name = 'storebench: key done'"));
+        std::printf("  %-56s %10d rows\n", what, result.RecordCount());
+    };
+    oneKey("name key", FormSearch->ESearch, QStringLiteral("ب"), *DM->QuerySearch);
+    oneKey("group key", FormSearch->EditSearchCode, QStringLiteral("د"), *DM->ADOQuery2);
+    std::fflush(stdout);
+    DestroyProgramObjects();
+    return 0;
+}
+
+// The child of --search-memory: the whole program on the database of the run; the
+// search window opened by the main window's search command, a few keys typed into
+// both edits, the window closed again.
+int searchMemoryChild(int& argc, char** argv)
+{
+    Application application(argc, argv);
+    CreateProgramObjects();
+    Form2->close();
+    delete Form2;
+    Form2 = nullptr;
+    FormMain->Show();
+    QCoreApplication::processEvents();
+    const double started = residentMiB();
+    const double startedHeap = double(heapInUse()) / (1024 * 1024);
+    FormMain->Label5Click();
+    QCoreApplication::processEvents();
+    DM->findChild<ContactIndex*>()->waitForReading();
+    QCoreApplication::processEvents();
+    typeKeys(FormSearch->ESearch, QStringLiteral("علی"));
+    typeKeys(FormSearch->EditSearchCode, QStringLiteral("دو"));
+    DM->findChild<ContactIndex*>()->waitForReading();
+    QCoreApplication::processEvents();
+    const double open = residentMiB();
+    const double openHeap = double(heapInUse()) / (1024 * 1024);
+    FormSearch->BitBtn1->click();
+    QCoreApplication::processEvents();
+    const double closed = residentMiB();
+    const double closedHeap = double(heapInUse()) / (1024 * 1024);
+    std::printf("  %-56s %10d\n", "contacts", DM->TableSabt->RecordCount());
+    printInfo("resident, main window shown", started, "MiB");
+    printInfo("resident, search window open after 5 keys", open, "MiB");
+    printInfo("resident, search window closed again", closed, "MiB");
+    printInfo("malloc + snapshots, main window shown", startedHeap, "MiB");
+    printInfo("malloc + snapshots, search window open after 5 keys", openHeap, "MiB");
+    printInfo("malloc + snapshots, search window closed again", closedHeap, "MiB");
+    std::fflush(stdout);
+    DestroyProgramObjects();
+    return 0;
+}
+
+int runSearchMemory(const QString& folder)
+{
+    printSection("Resident memory (VmRSS) of the program with its search window opened and closed");
+    std::fflush(stdout);
+    CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1});
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SearchMemoryChildOption)});
+    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
+                    child.readAllStandardError().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// The contacts of the file at path copied to the server, in the program's schema made afresh.
+void copyToServer(const QString& path, const QString& server)
+{
+    Connection target;
+    target.open(server);
+    target.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+    CreateDatabase::createOnServer(server, {});
+    const auto copying = std::chrono::steady_clock::now();
+    StoreCopy::run(path, server);
+    target.execute(QStringLiteral("ANALYZE"));
+    std::printf("\n  %d contacts copied to the server: %.1f s\n", ContactCount,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count());
+}
+
+int runOneKey(const QString& folder)
+{
+    printSection("One key on the server of PHONEBOOK_BENCH_SERVER, between two session names in its log");
+    const QString server = qEnvironmentVariable("PHONEBOOK_BENCH_SERVER");
+    if (server.isEmpty()) {
+        std::printf("  no server named\n");
+        return 1;
+    }
+    copyToServer(CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1}), server);
+    std::fflush(stdout);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(OneKeyChildOption)});
+    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
+                    child.readAllStandardError().constData());
+        return 1;
+    }
     return 0;
 }
 
@@ -713,15 +884,7 @@ int runBench(const QString& folder)
     // copied there, in the program's schema made afresh.
     const QString server = qEnvironmentVariable("PHONEBOOK_BENCH_SERVER");
     if (!server.isEmpty()) {
-        Connection target;
-        target.open(server);
-        target.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
-        CreateDatabase::createOnServer(server, {});
-        const auto copying = std::chrono::steady_clock::now();
-        StoreCopy::run(path, server);
-        target.execute(QStringLiteral("ANALYZE"));
-        std::printf("\n  %d contacts copied to the server: %.1f s\n", ContactCount,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count());
+        copyToServer(path, server);
         benchSearchWindow(folder, server);
     }
     return 0;
@@ -774,6 +937,16 @@ int main(int argc, char** argv)
         return startupChild(argc, argv, mainEntry);
     if (argc > 1 && std::strcmp(argv[1], SearchChildOption) == 0)
         return searchChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], SearchMemoryChildOption) == 0)
+        return searchMemoryChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], OneKeyChildOption) == 0)
+        return oneKeyChild(argc, argv);
+    const bool searchMemory = argc > 1 && std::strcmp(argv[1], SearchMemoryOption) == 0;
+    const bool oneKey = argc > 1 && std::strcmp(argv[1], OneKeyOption) == 0;
+    if (searchMemory || oneKey) {
+        --argc;
+        ++argv;
+    }
 
     QCoreApplication application(argc, argv);
     if (argc > 1)
@@ -784,7 +957,9 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        return runBench(folder.path());
+        if (oneKey)
+            return runOneKey(folder.path());
+        return searchMemory ? runSearchMemory(folder.path()) : runBench(folder.path());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "storebench: %s\n", error.what());
         return 1;

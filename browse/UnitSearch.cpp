@@ -8,6 +8,7 @@
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "search/ContactIndex.h"
+#include "search/SearchQuery.h"
 #include "search/SearchStatements.h"
 #include "store/DataSource.h"
 #include "store/QueryDataset.h"
@@ -98,11 +99,6 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     // Persian order, as long as the data module lives.
     m_contacts = new ContactIndex(DM->ADOConnection, DM);
     connect(m_contacts, &ContactIndex::contactsRead, this, &TFormSearch::contactsRead);
-    const auto answer = [contacts = m_contacts](const QStringList& statement) {
-        return contacts->answer(statement);
-    };
-    DM->QuerySearch->setAnswerer(answer);
-    DM->ADOQuery2->setAnswerer(answer);
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);
@@ -206,15 +202,9 @@ void TFormSearch::FormShortCut(QKeyEvent* key)
 
 void TFormSearch::ESearchKeyUp()
 {
-    QueryDataset* contacts = DM->QuerySearch;
-    contacts->Close();
+    DM->QuerySearch->Close();
     showNameResult();
-    contacts->SQL.Clear();
-    const QStringList statement = SearchStatements::byName(ESearch->text());
-    SearchStatementFirstLine = statement.first();
-    for (const QString& line : statement)
-        contacts->SQL.Add(line);
-    openNameResult();
+    showNameQuery(SearchQuery::byName(ESearch->text()));
 }
 
 void TFormSearch::EditSearchCodeKeyUp()
@@ -222,47 +212,49 @@ void TFormSearch::EditSearchCodeKeyUp()
     showGroupResult();
     QueryDataset* contacts = DM->ADOQuery2;
     contacts->Close();
-    contacts->SQL.Clear();
-    for (const QString& line : SearchStatements::byGroupName(EditSearchCode->text()))
-        contacts->SQL.Add(line);
-    contacts->setActive(false);
-    contacts->setActive(true);
+    m_groupQuery = SearchQuery::byGroupName(EditSearchCode->text());
+    setQuery(*contacts, *m_groupQuery);
+    contacts->openAnswered(m_contacts->answer(*m_groupQuery));
 }
 
 void TFormSearch::BitBtn3Click()
 {
-    showAllContacts(SearchStatements::allByName());
+    showAllContacts(SearchQuery::allByName());
 }
 
 void TFormSearch::BitBtn4Click()
 {
-    showAllContacts(SearchStatements::allByRow());
+    showAllContacts(SearchQuery::allByRow());
 }
 
-void TFormSearch::showAllContacts(const QStringList& lines)
+void TFormSearch::showAllContacts(const SearchQuery& query)
 {
-    QueryDataset* contacts = DM->QuerySearch;
-    contacts->Close();
-    contacts->SQL.Clear();
-    SearchStatementFirstLine = lines.first();
-    for (const QString& line : lines)
-        contacts->SQL.Add(line);
+    DM->QuerySearch->Close();
     // The list asked for is the one to see, also when the grid showed the group-search result.
     showNameResult();
-    openNameResult();
+    showNameQuery(query);
 }
 
-void TFormSearch::openNameResult()
+void TFormSearch::setQuery(QueryDataset& result, const SearchQuery& query)
 {
+    // Run again by another window, the statement is answered from the contacts in
+    // memory as well, while they are current.
+    result.setStatement(query.statement(),
+                        [contacts = m_contacts, query] { return contacts->answer(query); });
+}
+
+void TFormSearch::showNameQuery(const SearchQuery& query)
+{
+    QueryDataset* contacts = DM->QuerySearch;
+    setQuery(*contacts, query);
+    SearchStatementFirstLine = contacts->SQL.lines().first();
     // Right after a change to the file the contacts are being read again: the result
     // opens as soon as they are, so that no key waits for the file to be sorted; a
-    // newer key's statement takes the place of this one meanwhile.
-    m_nameResultPending =
-        !m_contacts->holdsCurrentContacts() && m_contacts->answers(DM->QuerySearch->SQL.lines());
-    if (m_nameResultPending)
-        m_contacts->prepare();
-    else
-        DM->QuerySearch->Open();
+    // newer key's query takes the place of this one meanwhile.
+    std::optional<Dataset::KnownRows> known = m_contacts->answer(query);
+    m_nameResultPending = !known && m_contacts->isReading();
+    if (!m_nameResultPending)
+        contacts->openAnswered(std::move(known));
 }
 
 void TFormSearch::contactsRead()
@@ -363,7 +355,10 @@ void TFormSearch::BitBtn5Click()
             list->Open();
     };
     try {
-        runStatement(SearchStatements::asContacts(DM->ADOQuery2->SQL.lines()), true);
+        // Before any group was typed, the group-search result holds the data module's own statement.
+        runStatement(m_groupQuery ? m_groupQuery->asContacts().statement()
+                                  : SearchStatements::asContacts(DM->ADOQuery2->SQL.lines()),
+                     true);
         RepList->Preview();
     } catch (...) {
         runStatement(ownStatement, wasOpen);

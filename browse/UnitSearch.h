@@ -1,6 +1,9 @@
 #pragma once
 
+#include "search/SearchQuery.h"
 #include "widgets/Form.h"
+
+#include <optional>
 
 class BitBtn;
 class DBGrid;
@@ -8,6 +11,7 @@ class DBText;
 class DataSource;
 class Dataset;
 class LabeledEdit;
+class QueryDataset;
 class QLabel;
 
 // Finds contacts while the user types, by part of the name or by part of the group's
@@ -57,9 +61,11 @@ private:
     // Grid and detail texts show the group-search result.
     void showGroupResult();
     void bindDisplay(DataSource* source);
-    void showAllContacts(const QStringList& lines);
-    // Opens the name-search result for the statement just set.
-    void openNameResult();
+    void showAllContacts(const SearchQuery& query);
+    // Gives result the query's statement.
+    void setQuery(QueryDataset& result, const SearchQuery& query);
+    // Opens the name-search result for the query.
+    void showNameQuery(const SearchQuery& query);
     void contactsRead();
     // The list the grid shows: the name-search or the group-search result.
     bool showsGroupResult() const;
@@ -69,6 +75,8 @@ private:
 
     QList<DBText*> m_detailTexts;
     ContactIndex* m_contacts;
+    // The latest group search typed, once there is one.
+    std::optional<SearchQuery> m_groupQuery;
     bool m_nameResultPending = false;
 };
 

@@ -1,5 +1,6 @@
 #include "search/ContactIndex.h"
 
+#include "search/SearchQuery.h"
 #include "search/SearchStatements.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
@@ -7,8 +8,10 @@
 #include "store/Statement.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
 #include <algorithm>
+#include <malloc.h>
 #include <numeric>
 #include <unordered_map>
 
@@ -48,20 +51,14 @@ QStringList queryPlan(const Connection& db, const QString& statement)
     return steps;
 }
 
-// Reads every row of statement into rows, without row identities.
-bool readAll(const Connection& db, const QString& statement, Snapshot& rows, int& nameColumn)
+// The position of the column called name, or -1.
+int columnNamed(const std::vector<Dataset::Column>& columns, const QString& name)
 {
-    try {
-        Statement read(db, statement);
-        rows = Snapshot(read.columnCount());
-        // The group's name: the second column, Grp.Name.
-        nameColumn = 1;
-        while (read.step())
-            rows.appendFromStatement(read, 0, 0);
-        return true;
-    } catch (const DatabaseError&) {
-        return false;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(c);
     }
+    return -1;
 }
 
 } // namespace
@@ -89,9 +86,11 @@ void ContactIndex::waitForReading()
 
 bool ContactIndex::holdsCurrentContacts() const
 {
-    if (!m_contacts)
-        return false;
-    const QByteArray state = m_connection.changeStamp();
+    return m_contacts && isCurrent(m_connection.changeStamp());
+}
+
+bool ContactIndex::isCurrent(const QByteArray& state) const
+{
     return !state.isEmpty() && state == m_contactsState;
 }
 
@@ -113,6 +112,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
         while (columns > 0 && statement.columnName(columns) == QLatin1String("_rowid_"))
             --columns;
         contacts->byName = Snapshot(columns);
+        contacts->contactShape = Dataset::shapeOf(statement, true);
         for (int c = 0; c < columns; ++c) {
             const QString name = statement.columnName(c + 1);
             if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
@@ -132,9 +132,8 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
     if (contacts && server) {
         // A server gives equal names in any order, so any order of them is its answer.
         contacts->answersNameSearch = true;
-        contacts->answersGroupSearch =
-            readAll(db, SearchStatements::everyGroupMember().join(QStringLiteral("\r\n")),
-                    contacts->groupMembers, contacts->groupNameColumn);
+        contacts->answersGroupSearch = readGroupMembers(
+            db, SearchStatements::everyGroupMember().join(QStringLiteral("\r\n")), *contacts);
     } else if (contacts) {
         // Contacts sharing a name come in the order of SQLite's steps: a search is
         // answered only while SQLite takes the same steps for it as for the whole list.
@@ -147,9 +146,8 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
         const QString everyMember = SearchStatements::everyGroupMember().join(QStringLiteral("\r\n"));
         const QString oneSearch =
             SearchStatements::byGroupName(QStringLiteral("x")).join(QStringLiteral("\r\n"));
-        contacts->answersGroupSearch =
-            queryPlan(db, everyMember) == queryPlan(db, oneSearch) &&
-            readAll(db, everyMember, contacts->groupMembers, contacts->groupNameColumn);
+        contacts->answersGroupSearch = queryPlan(db, everyMember) == queryPlan(db, oneSearch) &&
+                                       readGroupMembers(db, everyMember, *contacts);
     }
     db.close();
     if (contacts) {
@@ -158,7 +156,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
         for (int row = 0; row < rows.rowCount(); ++row) {
             const bool named = !rows.isNull(row, contacts->nameColumn);
             contacts->hasName.push_back(named);
-            contacts->foldedNames.push_back(
+            contacts->foldedNames.add(
                 named ? PersianText::folded(cellText(rows, row, contacts->nameColumn, spare))
                       : std::string());
             std::string digits;
@@ -167,14 +165,75 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
                     digits += PersianText::digitsOf(cellText(rows, row, column, spare));
                 digits += ' ';
             }
-            contacts->numberDigits.push_back(std::move(digits));
+            contacts->numberDigits.add(digits);
         }
+        contacts->foldedNames.bytes.shrink_to_fit();
+        contacts->numberDigits.bytes.shrink_to_fit();
         contacts->byRow.resize(size_t(rows.rowCount()));
         std::iota(contacts->byRow.begin(), contacts->byRow.end(), 0);
         std::sort(contacts->byRow.begin(), contacts->byRow.end(),
                   [&rows](int a, int b) { return rows.rowId(a) < rows.rowId(b); });
     }
     return contacts;
+}
+
+bool ContactIndex::readGroupMembers(const Connection& db, const QString& statement, Contacts& contacts)
+{
+    try {
+        Statement read(db, statement);
+        contacts.memberShape = Dataset::shapeOf(read, false);
+        const std::vector<Dataset::Column>& memberColumns = contacts.memberShape.columns;
+        const std::vector<Dataset::Column>& contactColumns = contacts.contactShape.columns;
+        // Each column but the group's name (the second, Grp.Name) is one of the
+        // contact's own; its Row tells the contact.
+        int rowColumn = -1;
+        contacts.memberColumns.clear();
+        for (int c = 0; c < int(memberColumns.size()); ++c) {
+            if (c == GroupNameColumn) {
+                contacts.memberColumns.push_back(-1);
+                continue;
+            }
+            const QString& qualified = memberColumns[size_t(c)].name;
+            const QString name = qualified.mid(qualified.lastIndexOf(QLatin1Char('.')) + 1);
+            const int contactColumn = columnNamed(contactColumns, name);
+            if (contactColumn < 0)
+                return false;
+            contacts.memberColumns.push_back(contactColumn);
+            if (name.compare(QLatin1String("Row"), Qt::CaseInsensitive) == 0)
+                rowColumn = c;
+        }
+        const int contactRowColumn = columnNamed(contactColumns, QStringLiteral("Row"));
+        if (rowColumn < 0 || contactRowColumn < 0)
+            return false;
+        std::unordered_map<qint64, int> byRowNumber;
+        const Snapshot& rows = contacts.byName;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QVariant number = rows.value(row, contactRowColumn);
+            if (number.isNull() || !byRowNumber.emplace(number.toLongLong(), row).second)
+                return false;
+        }
+        QHash<QString, int> groupNames;
+        contacts.groupNames = Snapshot(1);
+        while (read.step()) {
+            const QVariant number = read.value(rowColumn);
+            const auto contact = byRowNumber.find(number.toLongLong());
+            if (number.isNull() || contact == byRowNumber.end())
+                return false;
+            // A group without a name is found by no search.
+            const QVariant name = read.value(GroupNameColumn);
+            if (name.isNull())
+                continue;
+            auto known = groupNames.constFind(name.toString());
+            if (known == groupNames.constEnd()) {
+                known = groupNames.insert(name.toString(), contacts.groupNames.rowCount());
+                contacts.groupNames.append(0, {name});
+            }
+            contacts.groupMembers.push_back({contact->second, *known});
+        }
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
 }
 
 bool ContactIndex::keepsContacts() const
@@ -186,7 +245,13 @@ void ContactIndex::prepare()
 {
     if (m_reading || !keepsContacts())
         return;
-    const QByteArray state = m_connection.changeStamp();
+    prepare(m_connection.changeStamp());
+}
+
+void ContactIndex::prepare(const QByteArray& state)
+{
+    if (m_reading)
+        return;
     // Read already, or a reading of this very state failed: the statements run on the store.
     // In a state that cannot be told, they run on the store too.
     if (state == m_contactsState || state.isEmpty())
@@ -209,74 +274,74 @@ void ContactIndex::finishReading(std::shared_ptr<Contacts> contacts, QByteArray 
     m_reading = false;
     m_contacts = std::move(contacts);
     m_contactsState = state;
+    // The reading sorted every contact in SQLite's memory, as a search statement run
+    // meanwhile may have: the allocator keeps such freed pages unless asked.
+    malloc_trim(0);
     emit contactsRead();
     // Changed again while it was read: read once more.
-    if (m_contacts)
-        prepare();
+    if (m_contacts && keepsContacts())
+        prepare(m_connection.changeStamp());
 }
 
-std::optional<Snapshot> ContactIndex::groupSearchAnswer(const Contacts& contacts, const QString& typed)
+std::optional<Dataset::KnownRows> ContactIndex::groupSearchAnswer(const Contacts& contacts,
+                                                                  const QString& typed)
 {
     if (!contacts.answersGroupSearch)
         return std::nullopt;
-    // grp.name like '%typed%': a few groups' names, each compared once.
-    const Snapshot& members = contacts.groupMembers;
+    // grp.name like '%typed%': each group's name compared once.
     const QByteArray pattern = (QLatin1Char('%') + typed + QLatin1Char('%')).toUtf8();
     const PersianText::Pattern groupName(std::string_view(pattern.constData(), size_t(pattern.size())));
-    std::unordered_map<std::string_view, bool> matched;
-    std::vector<int> listed;
+    std::vector<bool> found;
     QByteArray spare;
-    for (int row = 0; row < members.rowCount(); ++row) {
-        if (members.isNull(row, contacts.groupNameColumn))
+    for (int name = 0; name < contacts.groupNames.rowCount(); ++name)
+        found.push_back(groupName.matches(cellText(contacts.groupNames, name, 0, spare)));
+    // Only the rows listed are put together, from the contact and its group's name.
+    Snapshot listed(int(contacts.memberColumns.size()));
+    std::vector<Snapshot::CellSource> sources(contacts.memberColumns.size());
+    for (const Contacts::Member& member : contacts.groupMembers) {
+        if (!found[size_t(member.groupName)])
             continue;
-        const std::string_view name = members.utf8(row, contacts.groupNameColumn);
-        bool found;
-        if (name.empty()) {
-            found = groupName.matches(cellText(members, row, contacts.groupNameColumn, spare));
-        } else {
-            auto known = matched.find(name);
-            if (known == matched.end())
-                known = matched.emplace(name, groupName.matches(name)).first;
-            found = known->second;
+        for (size_t c = 0; c < sources.size(); ++c) {
+            const int column = contacts.memberColumns[c];
+            sources[c] = column < 0 ? Snapshot::CellSource{&contacts.groupNames, member.groupName, 0}
+                                    : Snapshot::CellSource{&contacts.byName, member.contact, column};
         }
-        if (found)
-            listed.push_back(row);
+        listed.appendCopied(0, sources);
     }
-    return Snapshot::subset(members, listed);
+    return Dataset::KnownRows{std::move(listed), contacts.memberShape};
 }
 
-bool ContactIndex::answers(const QStringList& statement) const
+std::optional<Dataset::KnownRows> ContactIndex::answer(const SearchQuery& query)
 {
-    return keepsContacts() && SearchStatements::recognize(statement).has_value();
-}
-
-std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
-{
-    const std::optional<SearchStatements::Recognized> recognized = SearchStatements::recognize(statement);
-    if (!recognized || !keepsContacts())
+    using Kind = SearchQuery::Kind;
+    if (query.kind() == Kind::GroupAsContacts || !keepsContacts())
         return std::nullopt;
-    if (!holdsCurrentContacts()) {
-        prepare();
+    // The one look at the store for the key: its change stamp.
+    const QByteArray state = m_connection.changeStamp();
+    if (!m_contacts || !isCurrent(state)) {
+        prepare(state);
         return std::nullopt;
     }
     const Contacts& contacts = *m_contacts;
     const Snapshot& rows = contacts.byName;
-    using Kind = SearchStatements::Recognized::Kind;
-    if (recognized->kind == Kind::AllByRow)
-        return Snapshot::subset(rows, contacts.byRow);
-    if (recognized->kind == Kind::ByGroupName)
-        return groupSearchAnswer(contacts, recognized->typedName);
+    auto known = [&contacts](Snapshot listed) {
+        return Dataset::KnownRows{std::move(listed), contacts.contactShape};
+    };
+    if (query.kind() == Kind::AllByRow)
+        return known(Snapshot::subset(rows, contacts.byRow));
+    if (query.kind() == Kind::ByGroupName)
+        return groupSearchAnswer(contacts, query.typed());
     std::vector<int> listed;
-    if (recognized->kind == Kind::ByName && !contacts.answersNameSearch)
+    if (query.kind() == Kind::ByName && !contacts.answersNameSearch)
         return std::nullopt;
-    if (recognized->kind == Kind::AllByName) {
+    if (query.kind() == Kind::AllByName) {
         listed.resize(size_t(rows.rowCount()));
         std::iota(listed.begin(), listed.end(), 0);
-        return Snapshot::subset(rows, listed);
+        return known(Snapshot::subset(rows, listed));
     }
 
     // name like '%typed%', and for a typed number: or digits(number) like '%digits%'.
-    const QString& typed = recognized->typedName;
+    const QString& typed = query.typed();
     const bool wildcards = typed.contains(QLatin1Char('%')) || typed.contains(QLatin1Char('_'));
     const QByteArray pattern = (QLatin1Char('%') + typed + QLatin1Char('%')).toUtf8();
     const PersianText::Pattern name(std::string_view(pattern.constData(), size_t(pattern.size())));
@@ -295,7 +360,7 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
             return false;
         if (wildcards)
             return name.matches(cellText(rows, row, contacts.nameColumn, spare));
-        const std::string& foldedName = contacts.foldedNames[size_t(row)];
+        const std::string_view foldedName = contacts.foldedNames[size_t(row)];
         if (!blanks)
             return foldedName.find(foldedTyped) != std::string::npos;
         for (const std::string& piece : pieces) {
@@ -304,7 +369,7 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
         }
         return name.matches(cellText(rows, row, contacts.nameColumn, spare));
     };
-    const std::string number = recognized->typedNumber.toStdString();
+    const std::string number = SearchStatements::typedNumberDigits(typed).toStdString();
     QByteArray spare;
     for (int row = 0; row < rows.rowCount(); ++row) {
         bool found = nameMatches(row, spare);
@@ -313,5 +378,5 @@ std::optional<Snapshot> ContactIndex::answer(const QStringList& statement)
         if (found)
             listed.push_back(row);
     }
-    return Snapshot::subset(rows, listed);
+    return known(Snapshot::subset(rows, listed));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Dataset.h"
 #include "store/Snapshot.h"
 
 #include <QObject>
@@ -8,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 class Connection;
+class SearchQuery;
 
 // Every contact in Persian order, kept in memory so that the name search, the
 // group search and the show-all buttons answer a key at once: it lists the rows
@@ -29,11 +32,13 @@ public:
     ContactIndex(Connection& connection, QObject* parent = nullptr);
     ~ContactIndex() override;
 
-    // The rows of a name-search or show-all statement; nothing for any other,
-    // or while the contacts are being read again.
-    std::optional<Snapshot> answer(const QStringList& statement);
-    // The statement is one that the contacts in memory answer once they are read.
-    bool answers(const QStringList& statement) const;
+    // The rows and columns the query's statement would give, from the contacts in
+    // memory; nothing when they cannot tell them, or while the store has changed
+    // since they were read (a reading then starts). Looks at the store once: its
+    // change stamp.
+    std::optional<Dataset::KnownRows> answer(const SearchQuery& query);
+    // The contacts are being read again.
+    bool isReading() const { return m_reading; }
     // Starts reading the contacts when the file changed since the last reading.
     void prepare();
     // Waits for a reading in progress, and any it started, to end.
@@ -50,24 +55,60 @@ private:
     struct Contacts
     {
         Snapshot byName;
+        Dataset::Shape contactShape;
         std::vector<int> byRow; // positions in byName, in ascending Row
         int nameColumn = -1;
         std::vector<int> numberColumns;
         // For each row: its name as the search compares it (empty for none), and the
         // digits of its four numbers, each run ended by a blank.
-        std::vector<std::string> foldedNames;
+        struct RowTexts
+        {
+            // Every row's text one after another, without a string of its own for each.
+            std::string bytes;
+            std::vector<quint32> ends;
+            void add(std::string_view text)
+            {
+                bytes += text;
+                ends.push_back(quint32(bytes.size()));
+            }
+            std::string_view operator[](size_t row) const
+            {
+                const quint32 begin = row ? ends[row - 1] : 0;
+                return std::string_view(bytes).substr(begin, ends[row] - begin);
+            }
+        };
+        RowTexts foldedNames;
         std::vector<bool> hasName;
-        std::vector<std::string> numberDigits;
+        RowTexts numberDigits;
         bool answersNameSearch = false;
-        // Every contact of every group with its group's name, as the group search lists
-        // them; answered only while SQLite runs the group search as it runs this.
-        Snapshot groupMembers;
-        int groupNameColumn = -1;
+        // Every contact of every group, as the group search lists them: the contact's
+        // position in byName and its group's name in groupNames. The group search's
+        // rows are put together from them: for each of its columns, the contact's
+        // column it shows, or -1 for the group's name. Answered only while SQLite
+        // runs the group search as it runs the list of every member.
+        struct Member
+        {
+            int contact;
+            int groupName;
+        };
+        std::vector<Member> groupMembers;
+        Snapshot groupNames;
+        std::vector<int> memberColumns;
+        Dataset::Shape memberShape;
         bool answersGroupSearch = false;
     };
 
-    static std::optional<Snapshot> groupSearchAnswer(const Contacts& contacts, const QString& typed);
+    bool isCurrent(const QByteArray& state) const;
+    // Starts reading the contacts unless they were read in this state.
+    void prepare(const QByteArray& state);
+    static std::optional<Dataset::KnownRows> groupSearchAnswer(const Contacts& contacts,
+                                                               const QString& typed);
     static std::shared_ptr<Contacts> read(const QString& location);
+    // Reads who belongs to which group from the statement listing every member;
+    // false when its rows cannot be told from the contacts read.
+    static bool readGroupMembers(const Connection& db, const QString& statement, Contacts& contacts);
+    // The group search's column holding the group's name, Grp.Name.
+    static constexpr int GroupNameColumn = 1;
     void finishReading(std::shared_ptr<Contacts> contacts, QByteArray state);
 
     Connection& m_connection;

@@ -20,22 +20,6 @@ const QString GroupSearchHead = QStringLiteral("where (grp.name like '%");
 const QString GroupSearchOrder = QStringLiteral("order by phone.name collate nocase");
 const QString ContactColumns = QStringLiteral("SELECT Phone.*");
 
-// Typed text that is a telephone number: digits of any of the three sets, with
-// blanks, dashes, plus signs, brackets and slashes between them. Its digits, or
-// nothing for any other text.
-QString typedNumberDigits(const QString& typed)
-{
-    static const QString Separators = QStringLiteral(" -+()/");
-    QString digits;
-    for (const QChar c : typed) {
-        if (c.isDigit())
-            digits += QChar(u'0' + c.digitValue());
-        else if (!Separators.contains(c))
-            return {};
-    }
-    return digits;
-}
-
 QString quotedLiteralText(const QString& typed)
 {
     QString text = typed;
@@ -81,32 +65,15 @@ QStringList SearchStatements::everyGroupMember()
     return {GroupSearchSelect, GroupSearchFrom, GroupSearchOrder};
 }
 
-namespace {
-
-// The text typed into a pattern line head + text + PatternTail, its quotes undoubled.
-std::optional<QString> typedIn(const QString& line, const QString& head)
+QString SearchStatements::typedNumberDigits(const QString& typed)
 {
-    if (!line.startsWith(head) || !line.endsWith(PatternTail))
-        return std::nullopt;
-    QString typed = line.mid(head.size(), line.size() - head.size() - PatternTail.size());
-    return typed.replace(QStringLiteral("''"), QStringLiteral("'"));
-}
-
-} // namespace
-
-std::optional<SearchStatements::Recognized> SearchStatements::recognize(const QStringList& statement)
-{
-    using Kind = Recognized::Kind;
-    if (statement == allByName())
-        return Recognized{Kind::AllByName, {}, {}};
-    if (statement == allByRow())
-        return Recognized{Kind::AllByRow, {}, {}};
-    // Only what byName or byGroupName would build for the text is that search.
-    if (const std::optional<QString> typed = typedIn(statement.value(0), NameSearchHead);
-        typed && byName(*typed) == statement)
-        return Recognized{Kind::ByName, *typed, typedNumberDigits(*typed)};
-    if (const std::optional<QString> typed = typedIn(statement.value(2), GroupSearchHead);
-        typed && byGroupName(*typed) == statement)
-        return Recognized{Kind::ByGroupName, *typed, {}};
-    return std::nullopt;
+    static const QString Separators = QStringLiteral(" -+()/");
+    QString digits;
+    for (const QChar c : typed) {
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+        else if (!Separators.contains(c))
+            return {};
+    }
+    return digits;
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // The statements of the search window, as lines of a query's SQL, shared with the
 // companion command's printed list so that both read the same contacts in the same
@@ -24,27 +23,12 @@ QStringList allByRow();
 // its order: what the contact list reads for that result.
 QStringList asContacts(const QStringList& groupSearch);
 
-// A statement of the name search or of the show-all buttons, told from its lines.
-struct Recognized
-{
-    enum class Kind
-    {
-        ByName,
-        AllByName,
-        AllByRow,
-        ByGroupName
-    };
-    Kind kind;
-    // For ByName and ByGroupName: the text typed; for ByName its digits when it is a
-    // telephone number.
-    QString typedName;
-    QString typedNumber;
-};
 // Every contact of every group with its group's name, in the group search's order:
 // what the group search lists before its pattern.
 QStringList everyGroupMember();
-// What the lines are, when they are exactly what byName, byGroupName, allByName
-// or allByRow give; nothing for any other statement.
-std::optional<Recognized> recognize(const QStringList& statement);
+// Typed text that is a telephone number: digits of any of the three sets, with
+// blanks, dashes, plus signs, brackets and slashes between them. Its digits, or
+// nothing for any other text.
+QString typedNumberDigits(const QString& typed);
 
 } // namespace SearchStatements

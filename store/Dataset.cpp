@@ -75,32 +75,15 @@ void Dataset::Open()
         return;
     if (!m_connection.isOpen())
         fail(QString::fromLatin1(ClosedDataset));
-    std::optional<ReadStatement> read;
-    try {
-        read.emplace(prepareRead());
-    } catch (const DatabaseError& error) {
-        fail(error.text());
-    }
-    const bool withRowId = read->firstColumnIsRowId;
-    const int first = withRowId ? 1 : 0;
-    Statement& statement = read->statement;
-    describeColumns(statement, first);
-    bindFields();
-
-    Snapshot snapshot(int(m_columns.size()));
-    std::optional<Snapshot> answered = answeredRows();
-    if (answered && answered->columnCount() == snapshot.columnCount()) {
-        snapshot = std::move(*answered);
+    Snapshot snapshot;
+    if (std::optional<KnownRows> known = answeredRows()) {
+        m_columns = std::move(known->shape.columns);
+        m_baseTable = std::move(known->shape.baseTable);
+        bindFields();
+        snapshot = std::move(known->rows);
     } else {
-        try {
-            while (statement.step())
-                snapshot.appendFromStatement(statement, first, withRowId ? statement.integer(0) : 0);
-        } catch (const DatabaseError& error) {
-            fail(error.text());
-        }
+        snapshot = readRows();
     }
-    if (!withRowId)
-        m_baseTable.clear();
 
     m_snapshot = std::move(snapshot);
     m_pending.clear();
@@ -112,8 +95,35 @@ void Dataset::Open()
     emit currentChanged();
 }
 
-void Dataset::describeColumns(const Statement& statement, int firstColumn)
+Snapshot Dataset::readRows()
 {
+    std::optional<ReadStatement> read;
+    try {
+        read.emplace(prepareRead());
+    } catch (const DatabaseError& error) {
+        fail(error.text());
+    }
+    const bool withRowId = read->firstColumnIsRowId;
+    const int first = withRowId ? 1 : 0;
+    Statement& statement = read->statement;
+    Shape shape = shapeOf(statement, withRowId);
+    m_columns = std::move(shape.columns);
+    m_baseTable = std::move(shape.baseTable);
+    bindFields();
+
+    Snapshot snapshot(int(m_columns.size()));
+    try {
+        while (statement.step())
+            snapshot.appendFromStatement(statement, first, withRowId ? statement.integer(0) : 0);
+    } catch (const DatabaseError& error) {
+        fail(error.text());
+    }
+    return snapshot;
+}
+
+Dataset::Shape Dataset::shapeOf(const Statement& statement, bool firstColumnIsRowId)
+{
+    const int firstColumn = firstColumnIsRowId ? 1 : 0;
     // A server's tables keep their row identity, _rowid_, as their last column,
     // which the rows a dataset shows never include.
     int last = statement.columnCount();
@@ -146,8 +156,8 @@ void Dataset::describeColumns(const Statement& statement, int firstColumn)
         if (uses.value(column.name.toLower()) > 1 && !column.originTable.isEmpty())
             column.name = column.originTable + QLatin1Char('.') + column.name;
     }
-    m_columns = std::move(columns);
-    m_baseTable = oneTable ? table : QString();
+    // Rows without their identity cannot be written back.
+    return {std::move(columns), oneTable && firstColumnIsRowId ? table : QString()};
 }
 
 void Dataset::bindFields()

@@ -41,6 +41,31 @@ public:
     Dataset(const QString& name, Connection& connection, QObject* parent = nullptr);
     ~Dataset() override;
 
+    struct Column
+    {
+        QString name;
+        QString originTable;
+        QString originColumn;
+        Field::DataType type = Field::DataType::Unknown;
+        bool rowIdentity = false;
+    };
+    // A result's columns as a dataset shows them, and the table its rows are written
+    // to: none for a join, a computed result or rows read without their identity.
+    struct Shape
+    {
+        std::vector<Column> columns;
+        QString baseTable;
+    };
+    // The shape of a prepared statement's result; with firstColumnIsRowId its first
+    // column is the store's row identity and not shown.
+    static Shape shapeOf(const Statement& statement, bool firstColumnIsRowId);
+    // Rows a statement gives, with their shape, known without preparing it.
+    struct KnownRows
+    {
+        Snapshot rows;
+        Shape shape;
+    };
+
     QString Name() const { return objectName(); }
 
     // Adds a field to the fixed list. Once a dataset has such a list, opening
@@ -109,9 +134,9 @@ protected:
     // Prepares the statement that reads the rows; throws DatabaseError with
     // the bare reason.
     virtual ReadStatement prepareRead() = 0;
-    // The rows the prepared statement would read, when they are known without
-    // stepping it; nothing to step it.
-    virtual std::optional<Snapshot> answeredRows() { return std::nullopt; }
+    // The rows the statement would read, when they are known without preparing
+    // it; nothing to prepare and step it.
+    virtual std::optional<KnownRows> answeredRows() { return std::nullopt; }
     const Connection& connection() const { return m_connection; }
     Connection& connection() { return m_connection; }
     // A table or column name as the statement gives it to the store: quoted, and
@@ -122,21 +147,13 @@ protected:
     void dropRows();
 
 private:
-    struct Column
-    {
-        QString name;
-        QString originTable;
-        QString originColumn;
-        Field::DataType type = Field::DataType::Unknown;
-        bool rowIdentity = false;
-    };
-
     friend class Field;
     QVariant currentValue(int column) const;
     void assign(Field& field, const QVariant& value);
     void requireActive() const;
     void checkBrowseMode();
-    void describeColumns(const Statement& statement, int firstColumn);
+    // Prepares and steps the statement, taking the columns of its result.
+    Snapshot readRows();
     void bindFields();
     void insertPending();
     void updatePending();

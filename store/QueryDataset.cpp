@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <utility>
 
 namespace {
 
@@ -172,9 +173,34 @@ Dataset::ReadStatement QueryDataset::prepareRead()
     return std::move(*read);
 }
 
-std::optional<Snapshot> QueryDataset::answeredRows()
+void QueryDataset::setStatement(const QStringList& lines, Answerer answerer)
 {
-    if (!m_answerer || m_master)
+    SQL.Clear();
+    for (const QString& line : lines)
+        SQL.Add(line);
+    m_answeredLines = lines;
+    m_answerer = std::move(answerer);
+}
+
+void QueryDataset::openAnswered(std::optional<KnownRows> answer)
+{
+    m_givenAnswer = std::move(answer);
+    m_answerGiven = true;
+    auto forget = qScopeGuard([this] {
+        m_givenAnswer.reset();
+        m_answerGiven = false;
+    });
+    Open();
+}
+
+std::optional<Dataset::KnownRows> QueryDataset::answeredRows()
+{
+    if (m_master)
         return std::nullopt;
-    return m_answerer(SQL.lines());
+    if (m_answerGiven)
+        return std::exchange(m_givenAnswer, std::nullopt);
+    // Lines set since by anyone else are another statement.
+    if (!m_answerer || SQL.lines() != m_answeredLines)
+        return std::nullopt;
+    return m_answerer();
 }

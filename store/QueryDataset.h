@@ -28,14 +28,20 @@ public:
     void setMasterSource(DataSource* master);
     DataSource* masterSource() const { return m_master; }
 
-    // Knows the rows of some statements without running them: given the
-    // statement's lines, exactly the rows SQLite would give, or nothing.
-    using Answerer = std::function<std::optional<Snapshot>(const QStringList& statement)>;
-    void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
+    // What knows the rows of a statement without preparing it: the rows the store
+    // would give, or nothing.
+    using Answerer = std::function<std::optional<KnownRows>()>;
+    // Sets the statement's lines and what knows its rows: while SQL holds these lines,
+    // opening takes the rows from answerer, and prepares the statement only when it
+    // knows none.
+    void setStatement(const QStringList& lines, Answerer answerer);
+    // Opens with what the answerer gave already for the statement SQL holds: its
+    // rows or, with none, the rows of the statement run on the store.
+    void openAnswered(std::optional<KnownRows> answer);
 
 protected:
     ReadStatement prepareRead() override;
-    std::optional<Snapshot> answeredRows() override;
+    std::optional<KnownRows> answeredRows() override;
 
 private:
     void bindParameters(Statement& statement) const;
@@ -49,4 +55,8 @@ private:
     bool m_followingMaster = false;
     QVariantList m_followedMasterRow;
     Answerer m_answerer;
+    // The lines m_answerer knows the rows of.
+    QStringList m_answeredLines;
+    bool m_answerGiven = false;
+    std::optional<KnownRows> m_givenAnswer;
 };

@@ -2,23 +2,45 @@
 
 #include "store/Statement.h"
 
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace {
 constexpr size_t ChunkBytes = 256 * 1024;
+std::atomic<size_t> chunkBytesMapped{0};
+
+// A chunk mapped on its own: once no snapshot shares it, its pages go back to the
+// system at once, instead of staying with the allocator among other blocks.
+std::shared_ptr<char[]> mappedChunk(size_t bytes)
+{
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    chunkBytesMapped += bytes;
+    return std::shared_ptr<char[]>(static_cast<char*>(pages), [bytes](char* chunk) {
+        munmap(chunk, bytes);
+        chunkBytesMapped -= bytes;
+    });
 }
+} // namespace
 
 // Row block layout: int64 row identity, then one uint32 per cell holding the
 // cell's type in the top bits and the end of its bytes in the rest, then the
 // cells' bytes one after another.
+
+size_t Snapshot::mappedBytes()
+{
+    return chunkBytesMapped;
+}
 
 char* Snapshot::allocate(size_t bytes)
 {
     bytes = (bytes + 7) & ~size_t(7);
     if (bytes > m_freeBytes) {
         const size_t size = std::max(bytes, ChunkBytes);
-        m_chunks.emplace_back(new char[size], std::default_delete<char[]>());
+        m_chunks.push_back(mappedChunk(size));
         m_free = m_chunks.back().get();
         m_freeBytes = size;
     }
@@ -218,6 +240,16 @@ void Snapshot::append(qint64 rowId, const std::vector<QVariant>& values)
     std::vector<QByteArray> keep;
     const std::vector<Cell> cells = cellsOf(values, keep);
     m_rows.push_back(store(rowId, cells.data()));
+}
+
+void Snapshot::appendCopied(qint64 rowId, const std::vector<CellSource>& sources)
+{
+    m_scratch.resize(size_t(m_columnCount));
+    for (int c = 0; c < m_columnCount; ++c) {
+        const CellSource& source = sources[size_t(c)];
+        m_scratch[size_t(c)] = source.snapshot->cell(source.row, source.column);
+    }
+    m_rows.push_back(store(rowId, m_scratch.data()));
 }
 
 void Snapshot::replace(int row, qint64 rowId, const std::vector<QVariant>& values)

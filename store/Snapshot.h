@@ -11,6 +11,8 @@ class Statement;
 // The rows a dataset read when it was opened, kept compactly: each row is one
 // block holding the store's row identity, a small cell index and the cells'
 // bytes (UTF-8 text, 8-byte numbers). Texts become QStrings only when read.
+// The blocks sit in chunks mapped from the system, shared by every subset of
+// the rows, and given back as soon as the last snapshot holding them is gone.
 class Snapshot
 {
 public:
@@ -23,6 +25,9 @@ public:
     // The given rows of base, in the given order, sharing base's stored bytes
     // instead of copying them; rows added later are stored apart.
     static Snapshot subset(const Snapshot& base, const std::vector<int>& rows);
+
+    // The bytes of the chunks every snapshot holds now, which the allocator does not count.
+    static size_t mappedBytes();
 
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
@@ -39,6 +44,15 @@ public:
     // firstColumn on are the snapshot's columns.
     void appendFromStatement(const Statement& statement, int firstColumn, qint64 rowId);
     void append(qint64 rowId, const std::vector<QVariant>& values);
+    // Where a cell of a row being put together is copied from.
+    struct CellSource
+    {
+        const Snapshot* snapshot;
+        int row;
+        int column;
+    };
+    // Appends a row whose cells are copies of cells of other rows, one source for each column.
+    void appendCopied(qint64 rowId, const std::vector<CellSource>& sources);
     void replace(int row, qint64 rowId, const std::vector<QVariant>& values);
     void remove(int row);
 

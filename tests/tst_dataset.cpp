@@ -107,6 +107,53 @@ private slots:
         QCOMPARE(groups->FieldByName(QStringLiteral("name")).AsString(), QString());
     }
 
+    // Rows known for a statement stand in for it only while the query holds exactly
+    // that statement, and not when whoever opens it found none to give.
+    void knownRowsStandInOnlyForTheirStatement_data()
+    {
+        QTest::addColumn<int>("opening");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("statement as set") << 0 << QStringList{QStringLiteral("از حافظه")} << 1;
+        QTest::newRow("lines set anew since")
+            << 1 << QStringList{QStringLiteral("ب"), QStringLiteral("الف")} << 0;
+        QTest::newRow("no rows found beforehand")
+            << 2 << QStringList{QStringLiteral("الف"), QStringLiteral("ب")} << 0;
+    }
+
+    void knownRowsStandInOnlyForTheirStatement()
+    {
+        QFETCH(int, opening);
+        QFETCH(QStringList, listed);
+        QFETCH(int, asked);
+        m_store->addGroup(1, QStringLiteral("الف"));
+        m_store->addGroup(2, QStringLiteral("ب"));
+        const QStringList statement{QStringLiteral("select * from grp"), QStringLiteral("order by name")};
+        QueryDataset groups(QStringLiteral("Groups"), *m_connection);
+        int answers = 0;
+        groups.setStatement(statement, [&] {
+            ++answers;
+            const Statement columns(*m_connection, QStringLiteral("SELECT _rowid_, * FROM Grp WHERE 1 = 0"));
+            Dataset::KnownRows known{Snapshot(2), Dataset::shapeOf(columns, true)};
+            known.rows.append(9, {9, QStringLiteral("از حافظه")});
+            return std::optional<Dataset::KnownRows>(std::move(known));
+        });
+        QCOMPARE(groups.SQL.lines(), statement);
+        if (opening == 0) {
+            groups.Open();
+        } else if (opening == 1) {
+            groups.SQL.Clear();
+            groups.SQL.Add(QStringLiteral("select * from grp"));
+            groups.SQL.Add(QStringLiteral("order by code desc"));
+            groups.Open();
+        } else {
+            groups.openAnswered(std::nullopt);
+        }
+        QCOMPARE(names(groups), listed);
+        QCOMPARE(answers, asked);
+        QVERIFY(groups.canModify());
+    }
+
     void browsingWalksEveryRowAndSetsEof()
     {
         auto groups = table(QStringLiteral("TableGroup"), QStringLiteral("Grp"));

@@ -1,3 +1,4 @@
+#include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
 #include "search/ContactIndex.h"
 #include "store/Connection.h"
@@ -7,10 +8,13 @@
 #include "tests/support/BrowseDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "widgets/BitBtn.h"
 #include "widgets/LabeledEdit.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace BrowseDriver;
 
@@ -307,6 +311,78 @@ private slots:
         QVERIFY(contactIndex()->holdsCurrentContacts());
         typeKeyByKey(FormSearch->ESearch, QStringLiteral("م"));
         QCOMPARE(listedNames(), names("فاطمه,فاطمة,فاطمه زهرا"));
+        compareWithTheStoresRows();
+    }
+
+    // With the contacts in memory current, a key or a show-all button prepares no
+    // statement on the program's connection: it looks at the store's change stamp once.
+    void keysAnsweredFromMemoryPrepareNoStatement()
+    {
+        start(fillStore);
+        if (m_program->store().onServer())
+            QSKIP("counts the statements with SQLite's authorizer, called as each is prepared");
+        struct Prepared
+        {
+            int changeStamps = 0;
+            QStringList others;
+        } prepared;
+        sqlite3_set_authorizer(
+            DM->ADOConnection.handle(),
+            [](void* counts, int action, const char* first, const char*, const char*, const char*) {
+                auto* seen = static_cast<Prepared*>(counts);
+                if (action == SQLITE_PRAGMA && qstrcmp(first, "data_version") == 0)
+                    ++seen->changeStamps;
+                else
+                    seen->others << QStringLiteral("%1 %2").arg(action).arg(QString::fromUtf8(first));
+                return SQLITE_OK;
+            },
+            &prepared);
+        const auto restore =
+            qScopeGuard([] { sqlite3_set_authorizer(DM->ADOConnection.handle(), nullptr, nullptr); });
+        searchName(QStringLiteral("فاط"));
+        QCOMPARE(listedNames(), names("فاطمه,فاطمه,فاطمة"));
+        FormSearch->EditSearchCode->setFocus();
+        typeKeyByKey(FormSearch->EditSearchCode, QStringLiteral("همک"));
+        QCOMPARE(listedRows().size(), StoredNames.size() + 3);
+        FormSearch->BitBtn3->click();
+        FormSearch->BitBtn4->click();
+        QCOMPARE(listedRows().size(), StoredNames.size() + 3);
+        QCOMPARE(prepared.others, QStringList());
+        QCOMPARE(prepared.changeStamps, 3 + 3 + 2);
+    }
+
+    // A result run again by another window, as the main window's search command and
+    // the entry window do, gives the store's rows also after another program's change,
+    // and the same once the contacts in memory are read again.
+    void aResultRunAgainAfterAChangeGivesTheStoresRows_data()
+    {
+        QTest::addColumn<bool>("groupSearch");
+        QTest::newRow("name search") << false;
+        QTest::newRow("group search") << true;
+    }
+
+    void aResultRunAgainAfterAChangeGivesTheStoresRows()
+    {
+        QFETCH(bool, groupSearch);
+        start(fillStore);
+        QueryDataset* result = groupSearch ? DM->ADOQuery2 : DM->QuerySearch;
+        if (groupSearch) {
+            FormSearch->EditSearchCode->setFocus();
+            typeKeyByKey(FormSearch->EditSearchCode, QStringLiteral("همکار"));
+        } else {
+            searchName(QStringLiteral("فاطم"));
+        }
+        const int listed = result->RecordCount();
+        m_program->store().addContact(1, QStringLiteral("فاطمه نوری"));
+        result->setActive(false);
+        result->setActive(true);
+        QCOMPARE(result->RecordCount(), listed + 1);
+        compareWithTheStoresRows();
+        contactIndex()->waitForReading();
+        QVERIFY(contactIndex()->holdsCurrentContacts());
+        result->Close();
+        result->Open();
+        QCOMPARE(result->RecordCount(), listed + 1);
         compareWithTheStoresRows();
     }
 };

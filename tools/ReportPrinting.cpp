@@ -6,7 +6,7 @@
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
 #include "reports/engine/BandReport.h"
-#include "search/SearchStatements.h"
+#include "search/SearchQuery.h"
 #include "store/DatabaseError.h"
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
@@ -23,15 +23,15 @@ namespace {
 std::unique_ptr<BandReport> listReport(const ReportPrinting::Request& request)
 {
     // The contact list reads QuerySearch, as in the search window.
-    QStringList statement = SearchStatements::allByName();
+    SearchQuery query = SearchQuery::allByName();
     if (request.name)
-        statement = SearchStatements::byName(*request.name);
+        query = SearchQuery::byName(*request.name);
     else if (request.groupName)
-        statement = SearchStatements::asContacts(SearchStatements::byGroupName(*request.groupName));
+        query = SearchQuery::byGroupName(*request.groupName).asContacts();
     QueryDataset* contacts = DM->QuerySearch;
     contacts->Close();
     contacts->SQL.Clear();
-    for (const QString& line : statement)
+    for (const QString& line : query.statement())
         contacts->SQL.Add(line);
     contacts->Open();
     return std::make_unique<TRepList>();
