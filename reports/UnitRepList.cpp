@@ -1,7 +1,6 @@
 #include "reports/UnitRepList.h"
 
-#include "data/UnitDM.h"
-#include "store/QueryDataset.h"
+#include "store/Dataset.h"
 
 namespace {
 
@@ -23,10 +22,10 @@ QFont mitra(bool bold)
 
 TRepList* RepList = nullptr;
 
-TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), parent)
+TRepList::TRepList(Dataset& contacts, QObject* parent) : BandReport(QStringLiteral("RepList"), parent)
 {
     setMargins(0, 5, 0, 0);
-    setDataSet(DM->QuerySearch);
+    setDataSet(&contacts);
     ColumnHeaderBand1 = addBand(ReportBand::Kind::ColumnHeader, 10.58);
     DetailBand1 = addBand(ReportBand::Kind::Detail, 6.09);
     QRLabel1 = addText(ColumnHeaderBand1, QStringLiteral("QRLabel1"), QRectF(148.17, 4.23, 61.65, 6.61),
@@ -35,7 +34,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel1->alignment = Qt::AlignHCenter;
     QRDBText1 =
         addText(DetailBand1, QStringLiteral("QRDBText1"), QRectF(148.70, 0, 59.27, 6.09), mitra(false));
-    QRDBText1->dataset = DM->QuerySearch;
+    QRDBText1->dataset = &contacts;
     QRDBText1->dataField = QStringLiteral("Name");
     QRDBText1->frame = {true, true, true, true};
     QRLabel2 = addText(ColumnHeaderBand1, QStringLiteral("QRLabel2"), QRectF(129.65, 4.23, 18.52, 6.61),
@@ -44,7 +43,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel2->alignment = Qt::AlignHCenter;
     QRDBText2 =
         addText(DetailBand1, QStringLiteral("QRDBText2"), QRectF(129.91, 0, 19.05, 6.09), mitra(false));
-    QRDBText2->dataset = DM->QuerySearch;
+    QRDBText2->dataset = &contacts;
     QRDBText2->dataField = QStringLiteral("Home");
     QRDBText2->alignment = Qt::AlignHCenter;
     QRDBText2->frame = {true, true, true, false};
@@ -54,7 +53,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel3->alignment = Qt::AlignHCenter;
     QRDBText3 =
         addText(DetailBand1, QStringLiteral("QRDBText3"), QRectF(95.78, 0, 34.40, 6.09), mitra(false));
-    QRDBText3->dataset = DM->QuerySearch;
+    QRDBText3->dataset = &contacts;
     QRDBText3->dataField = QStringLiteral("Company");
     QRDBText3->alignment = Qt::AlignHCenter;
     QRDBText3->frame = {true, true, true, false};
@@ -64,7 +63,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel4->alignment = Qt::AlignHCenter;
     QRDBText4 =
         addText(DetailBand1, QStringLiteral("QRDBText4"), QRectF(76.73, 0, 19.31, 6.09), mitra(false));
-    QRDBText4->dataset = DM->QuerySearch;
+    QRDBText4->dataset = &contacts;
     QRDBText4->dataField = QStringLiteral("Fax");
     QRDBText4->alignment = Qt::AlignHCenter;
     QRDBText4->frame = {true, true, true, false};
@@ -74,7 +73,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel5->alignment = Qt::AlignHCenter;
     QRDBText5 =
         addText(DetailBand1, QStringLiteral("QRDBText5"), QRectF(50.54, 0, 26.72, 6.09), mitra(false));
-    QRDBText5->dataset = DM->QuerySearch;
+    QRDBText5->dataset = &contacts;
     QRDBText5->dataField = QStringLiteral("Mobil");
     QRDBText5->alignment = Qt::AlignHCenter;
     QRDBText5->frame = {true, true, true, false};
@@ -84,7 +83,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel6->alignment = Qt::AlignHCenter;
     QRDBText6 =
         addText(DetailBand1, QStringLiteral("QRDBText6"), QRectF(33.34, 0, 17.20, 6.09), mitra(false));
-    QRDBText6->dataset = DM->QuerySearch;
+    QRDBText6->dataset = &contacts;
     QRDBText6->dataField = QStringLiteral("Factory");
     QRDBText6->alignment = Qt::AlignHCenter;
     QRDBText6->frame = {true, true, true, false};
@@ -94,7 +93,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel7->alignment = Qt::AlignHCenter;
     QRDBText7 =
         addText(DetailBand1, QStringLiteral("QRDBText7"), QRectF(15.08, 0, 18.52, 6.09), mitra(false));
-    QRDBText7->dataset = DM->QuerySearch;
+    QRDBText7->dataset = &contacts;
     QRDBText7->dataField = QStringLiteral("Postcod");
     QRDBText7->alignment = Qt::AlignHCenter;
     QRDBText7->frame = {true, true, true, false};
@@ -103,7 +102,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
     QRLabel8->setCaption(QRLabel8Caption);
     QRLabel8->alignment = Qt::AlignHCenter;
     QRDBText8 = addText(DetailBand1, QStringLiteral("QRDBText8"), QRectF(2.12, 0, 13.23, 6.09), mitra(false));
-    QRDBText8->dataset = DM->QuerySearch;
+    QRDBText8->dataset = &contacts;
     QRDBText8->dataField = QStringLiteral("City");
     QRDBText8->alignment = Qt::AlignHCenter;
     QRDBText8->frame = {true, true, true, false};
