@@ -6,8 +6,11 @@
 // failed (after the "Application Error" box). Needs the application object.
 int RunProgram();
 
-// The creation steps alone, splash included (it stays up); throws when a
-// step fails. Tests drive the windows between these two calls.
+// For tests and benchmarks, which drive the windows between these calls:
+// the creation steps alone, splash included (it stays up); throws when a
+// step fails.
 void CreateProgramObjects();
+// Closes and destroys the splash, as start-up does before the event loop.
+void CloseSplash();
 // Destroys whatever was created, in the reverse order.
 void DestroyProgramObjects();

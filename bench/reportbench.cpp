@@ -4,7 +4,6 @@
 // writing them to PDF.
 #include "app/Startup.h"
 #include "data/UnitDM.h"
-#include "mainwindow/Unit2.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitrepGroup.h"
 #include "reports/engine/BandReport.h"
@@ -142,8 +141,7 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(folder.path());
     CreateProgramObjects();
-    delete Form2;
-    Form2 = nullptr;
+    CloseSplash();
 
     DM->QuerySearch->Open();
     std::printf("contact list over %d contacts, by name\n", DM->QuerySearch->RecordCount());

@@ -9,7 +9,6 @@
 #include "app/Startup.h"
 #include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
-#include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
 #include "search/ContactIndex.h"
 #include "search/SearchQuery.h"
@@ -589,9 +588,7 @@ int searchChild(int& argc, char** argv)
 {
     Application application(argc, argv);
     CreateProgramObjects();
-    Form2->close();
-    delete Form2;
-    Form2 = nullptr;
+    CloseSplash();
     FormMain->Show();
     FormMain->Label5Click();
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "widgets/BitBtn.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBText.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/LabeledEdit.h"
 #include "widgets/WindowKit.h"
 
@@ -98,7 +99,7 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     // Each key runs the name search again: the rows come from every contact kept in
     // Persian order, as long as the data module lives.
     m_contacts = new ContactIndex(DM->ADOConnection, DM);
-    connect(m_contacts, &ContactIndex::contactsRead, this, &TFormSearch::contactsRead);
+    connect(m_contacts, &ContactIndex::contactsRead, this, ErrorBox::slot(this, &TFormSearch::contactsRead));
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);
@@ -120,11 +121,11 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
                                    {120, 51, 121, 34}, doubleTickPicture(), ButtonPictureSize);
     BitBtn1 = WindowKit::addBitBtn(this, QStringLiteral("BitBtn1"), BackCaption, buttonFont, {8, 16, 105, 65},
                                    style()->standardIcon(QStyle::SP_BrowserReload), ButtonPictureSize);
-    connect(BitBtn1, &BitBtn::clicked, this, &TFormSearch::BitBtn1Click);
-    connect(BitBtn2, &BitBtn::clicked, this, &TFormSearch::BitBtn2Click);
-    connect(BitBtn3, &BitBtn::clicked, this, &TFormSearch::BitBtn3Click);
-    connect(BitBtn4, &BitBtn::clicked, this, &TFormSearch::BitBtn4Click);
-    connect(BitBtn5, &BitBtn::clicked, this, &TFormSearch::BitBtn5Click);
+    connect(BitBtn1, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormSearch::BitBtn1Click));
+    connect(BitBtn2, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormSearch::BitBtn2Click));
+    connect(BitBtn3, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormSearch::BitBtn3Click));
+    connect(BitBtn4, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormSearch::BitBtn4Click));
+    connect(BitBtn5, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormSearch::BitBtn5Click));
 
     Label1 = new QLabel(HelpLine, this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -180,16 +181,23 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
 
 bool TFormSearch::eventFilter(QObject* watched, QEvent* event)
 {
-    // No key is used up here: each goes on to the control afterwards.
-    if (event->type() == QEvent::KeyRelease) {
-        if (watched == ESearch)
-            ESearchKeyUp();
-        else if (watched == EditSearchCode)
-            EditSearchCodeKeyUp();
-    } else if (event->type() == QEvent::KeyPress && watched == DBGrid1) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        DBGrid1KeyDown(key);
-        DBGrid1KeyPress(key);
+    // No key is used up here: each goes on to the control afterwards, unless its handler
+    // ends in an error.
+    if (event->type() == QEvent::KeyRelease || event->type() == QEvent::KeyPress) {
+        const bool handled = ErrorBox::run([this, watched, event] {
+            if (event->type() == QEvent::KeyRelease) {
+                if (watched == ESearch)
+                    ESearchKeyUp();
+                else if (watched == EditSearchCode)
+                    EditSearchCodeKeyUp();
+            } else if (watched == DBGrid1) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                DBGrid1KeyDown(key);
+                DBGrid1KeyPress(key);
+            }
+        });
+        if (!handled)
+            return true;
     }
     return Form::eventFilter(watched, event);
 }

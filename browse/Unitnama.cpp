@@ -10,6 +10,7 @@
 #include "store/QueryDataset.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBText.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/WindowKit.h"
 
 #include <QHeaderView>
@@ -99,8 +100,8 @@ TForm1::TForm1(QWidget* parent) : Form(parent)
     };
     Button1 = addButton(QStringLiteral("Button1"), PrintGroupCaption, 464);
     Button2 = addButton(QStringLiteral("Button2"), PrintCaption, 432);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ErrorBox::slot(this, &TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ErrorBox::slot(this, &TForm1::Button2Click));
     setTabOrder(DBGrid1, DBGrid2);
     setTabOrder(DBGrid2, Button1);
     setTabOrder(Button1, Button2);
@@ -119,9 +120,10 @@ TForm1::TForm1(QWidget* parent) : Form(parent)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter goes on to the grid afterwards, as every key does.
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress)
-        DBGrid1KeyPress(static_cast<QKeyEvent*>(event));
+    // Enter goes on to the grid afterwards, as every key does unless its handler ends in an error.
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress &&
+        !ErrorBox::run([this, event] { DBGrid1KeyPress(static_cast<QKeyEvent*>(event)); }))
+        return true;
     return Form::eventFilter(watched, event);
 }
 

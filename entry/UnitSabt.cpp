@@ -10,6 +10,7 @@
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
 #include "widgets/BitBtn.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/LabeledEdit.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WindowKit.h"
@@ -133,10 +134,10 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
         kindPicture(style(), QStyle::SP_DialogRetryButton, QStyle::SP_BrowserReload), PictureSize, mrRetry);
     setCancelButton(BitBtn3);
 
-    connect(BitBtn1, &BitBtn::clicked, this, &TFSabt::BitBtn1Click);
-    connect(BitBtn2, &BitBtn::clicked, this, &TFSabt::BitBtn2Click);
-    connect(BitBtn3, &BitBtn::clicked, this, &TFSabt::BitBtn3Click);
-    connect(BitBtn4, &BitBtn::clicked, this, &TFSabt::BitBtn4Click);
+    connect(BitBtn1, &BitBtn::clicked, this, ErrorBox::slot(this, &TFSabt::BitBtn1Click));
+    connect(BitBtn2, &BitBtn::clicked, this, ErrorBox::slot(this, &TFSabt::BitBtn2Click));
+    connect(BitBtn3, &BitBtn::clicked, this, ErrorBox::slot(this, &TFSabt::BitBtn3Click));
+    connect(BitBtn4, &BitBtn::clicked, this, ErrorBox::slot(this, &TFSabt::BitBtn4Click));
 
     for (const QString& column : ContactColumns::textNames())
         m_textFields << qMakePair(column.toLower(), findChild<LabeledEdit*>(column.toLower()));
@@ -168,13 +169,17 @@ LabeledEdit* TFSabt::addEdit(const QString& objectName, const QString& caption, 
 
 bool TFSabt::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter goes on to the edit afterwards, as every key does.
+    // Enter goes on to the edit afterwards, as every key does unless its handler ends in an error.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == code)
-            codeKeyPress(key);
-        else if (m_edits.contains(watched))
-            nameKeyPress(key);
+        const bool handled = ErrorBox::run([this, watched, key] {
+            if (watched == code)
+                codeKeyPress(key);
+            else if (m_edits.contains(watched))
+                nameKeyPress(key);
+        });
+        if (!handled)
+            return true;
     }
     return Form::eventFilter(watched, event);
 }

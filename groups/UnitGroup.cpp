@@ -8,6 +8,7 @@
 #include "store/TableDataset.h"
 #include "widgets/BitBtn.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/LabeledEdit.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WindowKit.h"
@@ -128,8 +129,8 @@ TFormGroup::TFormGroup(QWidget* parent) : Form(parent)
     setTabOrder(name, DBGrid1);
     setTabOrder(DBGrid1, BitBtn2);
 
-    connect(BitBtn1, &BitBtn::clicked, this, &TFormGroup::BitBtn1Click);
-    connect(BitBtn2, &BitBtn::clicked, this, &TFormGroup::BitBtn2Click);
+    connect(BitBtn1, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormGroup::BitBtn1Click));
+    connect(BitBtn2, &BitBtn::clicked, this, ErrorBox::slot(this, &TFormGroup::BitBtn2Click));
 
     centreOnScreen();
 }
@@ -160,9 +161,10 @@ void TFormGroup::FormShortCut(QKeyEvent* key)
 
 bool TFormGroup::eventFilter(QObject* watched, QEvent* event)
 {
-    // The key goes on to the edit afterwards, whatever the handler did.
-    if (watched == name && event->type() == QEvent::KeyPress)
-        nameKeyPress(static_cast<QKeyEvent*>(event));
+    // The key goes on to the edit afterwards, whatever the handler did, unless it ended in an error.
+    if (watched == name && event->type() == QEvent::KeyPress &&
+        !ErrorBox::run([this, event] { nameKeyPress(static_cast<QKeyEvent*>(event)); }))
+        return true;
     return Form::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 #include "store/Conversions.h"
 #include "store/TableDataset.h"
 #include "widgets/DBGrid.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/WindowKit.h"
 
 #include <QHeaderView>
@@ -70,9 +71,10 @@ void TFListGroup::FormActivate()
 
 bool TFListGroup::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter goes on to the grid afterwards, as every key does.
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress)
-        DBGrid1KeyPress(static_cast<QKeyEvent*>(event));
+    // Enter goes on to the grid afterwards, as every key does unless its handler ends in an error.
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress &&
+        !ErrorBox::run([this, event] { DBGrid1KeyPress(static_cast<QKeyEvent*>(event)); }))
+        return true;
     return Form::eventFilter(watched, event);
 }
 

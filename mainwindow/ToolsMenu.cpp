@@ -7,6 +7,7 @@
 #include "exchange/XlsxExport.h"
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ProgressBox.h"
@@ -61,15 +62,15 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
 {
     m_menu = menuBar->addMenu(MenuCaption);
     m_menu->setObjectName(QStringLiteral("ToolsMenu"));
-    m_menu->addAction(ImportVCardCaption, this, &ToolsMenu::importVCard);
-    m_menu->addAction(ImportCsvCaption, this, &ToolsMenu::importCsv);
-    m_menu->addAction(ImportMdbCaption, this, &ToolsMenu::importOriginal);
+    m_menu->addAction(ImportVCardCaption, this, ErrorBox::slot(this, &ToolsMenu::importVCard));
+    m_menu->addAction(ImportCsvCaption, this, ErrorBox::slot(this, &ToolsMenu::importCsv));
+    m_menu->addAction(ImportMdbCaption, this, ErrorBox::slot(this, &ToolsMenu::importOriginal));
     m_menu->addSeparator();
-    m_menu->addAction(ExportVCardCaption, this, &ToolsMenu::exportVCard);
-    m_menu->addAction(ExportCsvCaption, this, &ToolsMenu::exportCsv);
-    m_menu->addAction(ExportXlsxCaption, this, &ToolsMenu::exportSpreadsheet);
+    m_menu->addAction(ExportVCardCaption, this, ErrorBox::slot(this, &ToolsMenu::exportVCard));
+    m_menu->addAction(ExportCsvCaption, this, ErrorBox::slot(this, &ToolsMenu::exportCsv));
+    m_menu->addAction(ExportXlsxCaption, this, ErrorBox::slot(this, &ToolsMenu::exportSpreadsheet));
     m_menu->addSeparator();
-    m_menu->addAction(BackupCaption, this, &ToolsMenu::backUp);
+    m_menu->addAction(BackupCaption, this, ErrorBox::slot(this, &ToolsMenu::backUp));
 }
 
 void ToolsMenu::importVCard()

@@ -11,6 +11,7 @@
 #include "store/QueryDataset.h"
 #include "store/SolarDate.h"
 #include "widgets/BitBtn.h"
+#include "widgets/ErrorBox.h"
 
 #include <QApplication>
 #include <QDate>
@@ -151,7 +152,7 @@ TFormMain::TFormMain(QWidget* parent) : Form(parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(ClockIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, ErrorBox::slot(this, &TFormMain::Timer1Timer));
 
     centreOnScreen();
     Form::setMainForm(this);
@@ -181,7 +182,7 @@ QAction* TFormMain::makeCommand(QMenu* menu, const QString& caption, Qt::Key key
         // Inside a modal run the main window is disabled: its keys do nothing.
         if (QApplication::activeModalWidget())
             return;
-        (this->*handler)();
+        ErrorBox::run([this, handler] { (this->*handler)(); });
     });
     return action;
 }
@@ -321,14 +322,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         // Only the left button clicks.
         if (navigation && mouse->button() == Qt::LeftButton &&
             label->rect().contains(mouse->position().toPoint())) {
-            if (label == Label3)
-                Label3Click();
-            else if (label == Label4)
-                Label4Click();
-            else if (label == Label5)
-                Label5Click();
-            else
-                Label6Click();
+            ErrorBox::run([this, label] {
+                if (label == Label3)
+                    Label3Click();
+                else if (label == Label4)
+                    Label4Click();
+                else if (label == Label5)
+                    Label5Click();
+                else
+                    Label6Click();
+            });
             return true;
         }
         break;

@@ -1,8 +1,7 @@
 #include "reports/UnitRepList.h"
 
 #include "data/ContactColumns.h"
-#include "data/UnitDM.h"
-#include "store/QueryDataset.h"
+#include "store/Dataset.h"
 
 namespace {
 
@@ -25,10 +24,10 @@ QFont mitra(bool bold)
 
 TRepList* RepList = nullptr;
 
-TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), parent)
+TRepList::TRepList(Dataset& contacts, QObject* parent) : BandReport(QStringLiteral("RepList"), parent)
 {
     setMargins(0, 5, 0, 0);
-    setDataSet(DM->QuerySearch);
+    setDataSet(&contacts);
     ColumnHeaderBand1 = addBand(ReportBand::Kind::ColumnHeader, 10.58);
     DetailBand1 = addBand(ReportBand::Kind::Detail, 6.09);
     // Each column a centred heading over a ruled, centred cell, right to left; the name's
@@ -101,7 +100,7 @@ TRepList::TRepList(QObject* parent) : BandReport(QStringLiteral("RepList"), pare
         *column.label = label;
         ReportLabel* text =
             addText(DetailBand1, QStringLiteral("QRDBText%1").arg(number), column.cell, mitra(false));
-        text->dataset = DM->QuerySearch;
+        text->dataset = &contacts;
         text->dataField = ContactColumns::name(column.column);
         if (column.column == ContactColumns::Name) {
             text->frame = {true, true, true, true};

@@ -2,6 +2,8 @@
 
 #include "reports/engine/BandReport.h"
 
+class Dataset;
+
 // The contact list: the rows of the search result as a ruled table, 46 to a
 // page under headings repeated on every page.
 class TRepList : public BandReport
@@ -9,7 +11,8 @@ class TRepList : public BandReport
     Q_OBJECT
 
 public:
-    explicit TRepList(QObject* parent = nullptr);
+    // The rows of contacts, the name search's result in the program (QuerySearch).
+    explicit TRepList(Dataset& contacts, QObject* parent = nullptr);
 
     ReportBand* ColumnHeaderBand1;
     ReportBand* DetailBand1;

@@ -2,6 +2,8 @@
 
 #include "reports/engine/BandReport.h"
 
+class Dataset;
+
 // The group address sheet: an address block for every contact of the
 // selected group, five blocks to a page.
 class TRepGroup : public BandReport
@@ -9,7 +11,9 @@ class TRepGroup : public BandReport
     Q_OBJECT
 
 public:
-    explicit TRepGroup(QObject* parent = nullptr);
+    // The blocks of groupMembers, the contacts of the group current in QueryMaster
+    // (QueryDetail) in the program.
+    explicit TRepGroup(Dataset& groupMembers, QObject* parent = nullptr);
 
     ReportBand* DetailBand1;
     ReportLabel* Ladd;

@@ -6,7 +6,6 @@
 // and says each box that came up on its standard output.
 #include "app/Startup.h"
 #include "groups/UnitGroup.h"
-#include "mainwindow/Unit2.h"
 #include "tests/support/BoxWatcher.h"
 #include "widgets/Application.h"
 #include "widgets/LabeledEdit.h"
@@ -25,9 +24,7 @@ int main(int argc, char** argv)
     const int count = arguments[1].toInt();
     const QString prefix = arguments[2];
     CreateProgramObjects();
-    Form2->close();
-    delete Form2;
-    Form2 = nullptr;
+    CloseSplash();
     BoxWatcher boxes;
     QTimer::singleShot(0, FormGroup, [&] {
         std::printf("ready\n");

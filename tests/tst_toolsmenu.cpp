@@ -2,7 +2,6 @@
 #include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
 #include "store/Connection.h"
-#include "store/DatabaseError.h"
 #include "store/QueryDataset.h"
 #include "store/Statement.h"
 #include "store/TableDataset.h"
@@ -128,15 +127,12 @@ private slots:
         text.close();
         if (!file.startsWith(u'/'))
             file = fileNamed(file);
-        QString error;
-        try {
+        const QString error =
             run(QStringLiteral(
                     "آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…"),
                 file);
-        } catch (const DatabaseError& refused) {
-            error = refused.text();
-        }
         QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
         QVERIFY(!error.startsWith(QStringLiteral("phonebook-tool")));
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
     }
@@ -156,6 +152,7 @@ private slots:
         QVERIFY(command);
         const int before = MessageBox::shownCount();
         FileDialog::setNextAnswer(csv.fileName());
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         QElapsedTimer timer;
         timer.start();
         // Picked as the user picks it: the error reaches the box from the event loop.

@@ -16,11 +16,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QScopeGuard>
 
 namespace {
 
-std::unique_ptr<BandReport> listReport(const ReportPrinting::Request& request)
+std::unique_ptr<BandReport> listReport(TDM& data, const ReportPrinting::Request& request)
 {
     // The contact list reads QuerySearch, as in the search window.
     SearchQuery query = SearchQuery::allByName();
@@ -28,19 +27,19 @@ std::unique_ptr<BandReport> listReport(const ReportPrinting::Request& request)
         query = SearchQuery::byName(*request.name);
     else if (request.groupName)
         query = SearchQuery::byGroupName(*request.groupName).asContacts();
-    QueryDataset* contacts = DM->QuerySearch;
+    QueryDataset* contacts = data.QuerySearch;
     contacts->Close();
     contacts->SQL.Clear();
     for (const QString& line : query.statement())
         contacts->SQL.Add(line);
     contacts->Open();
-    return std::make_unique<TRepList>();
+    return std::make_unique<TRepList>(*contacts);
 }
 
-std::unique_ptr<BandReport> envelopeReport(const ReportPrinting::Request& request)
+std::unique_ptr<BandReport> envelopeReport(TDM& data, const ReportPrinting::Request& request)
 {
     // The data module has read every contact into TableSabt already.
-    TableDataset* contacts = DM->TableSabt;
+    TableDataset* contacts = data.TableSabt;
     if (!contacts->Locate(QStringLiteral("Row"), {request.row}, 0))
         throw DatabaseError(QStringLiteral("no contact has row %1.").arg(request.row));
     auto envelope = std::make_unique<TReport>();
@@ -48,26 +47,26 @@ std::unique_ptr<BandReport> envelopeReport(const ReportPrinting::Request& reques
     return envelope;
 }
 
-std::unique_ptr<BandReport> groupReport(const ReportPrinting::Request& request)
+std::unique_ptr<BandReport> groupReport(TDM& data, const ReportPrinting::Request& request)
 {
     // QueryDetail, which the sheet reads, follows QueryMaster's current group.
-    QueryDataset* groups = DM->QueryMaster;
+    QueryDataset* groups = data.QueryMaster;
     groups->Open();
     if (!groups->Locate(QStringLiteral("Code"), {request.code}, 0))
         throw DatabaseError(QStringLiteral("no group has code %1.").arg(request.code));
-    return std::make_unique<TRepGroup>();
+    return std::make_unique<TRepGroup>(*data.QueryDetail);
 }
 
-// The layout asked for, over the rows it prints.
-std::unique_ptr<BandReport> reportFor(const ReportPrinting::Request& request)
+// The layout asked for, over the rows of data it prints.
+std::unique_ptr<BandReport> reportFor(TDM& data, const ReportPrinting::Request& request)
 {
     switch (request.layout) {
     case ReportPrinting::Layout::List:
-        return listReport(request);
+        return listReport(data, request);
     case ReportPrinting::Layout::Envelope:
-        return envelopeReport(request);
+        return envelopeReport(data, request);
     case ReportPrinting::Layout::Group:
-        return groupReport(request);
+        return groupReport(data, request);
     }
     Q_UNREACHABLE();
 }
@@ -93,12 +92,10 @@ int ReportPrinting::print(const Request& request)
     pdfBytes.open(QIODevice::WriteOnly);
     int pageCount = 0;
     try {
-        // The reports bind to the data module through DM when they are made.
-        const auto dataModule = std::make_unique<TDM>(request.database);
-        DM = dataModule.get();
-        const auto forget = qScopeGuard([] { DM = nullptr; });
+        // A data module of its own, which the report is given its rows from.
+        TDM data(request.database);
         // Built pages refer to their report's texts, so it lives until they are printed.
-        const std::unique_ptr<BandReport> report = reportFor(request);
+        const std::unique_ptr<BandReport> report = reportFor(data, request);
         const QList<ReportPage> pages = report->build();
         QPdfWriter pdf(&pdfBytes);
         pdf.setCreator(QCoreApplication::applicationName());

@@ -1,9 +1,8 @@
 #include "widgets/Application.h"
 
-#include "store/DatabaseError.h"
 #include "store/UserText.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/FontSubstitution.h"
-#include "widgets/MessageBox.h"
 
 #include <QLibraryInfo>
 
@@ -26,10 +25,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DatabaseError& error) {
-        MessageBox::error(error.text());
-    } catch (const std::exception& error) {
-        MessageBox::error(QString::fromUtf8(error.what()));
+    } catch (const std::exception&) {
+        ErrorBox::show(std::current_exception());
     }
     return false;
 }

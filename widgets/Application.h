@@ -4,9 +4,11 @@
 #include <QTranslator>
 
 // The program's application object: right-to-left everywhere, Qt's own texts in
-// Persian, the layouts' font names resolved to installed Persian fonts, and a default
-// error handler that shows the text of any exception escaping an event handler in an
-// error box and lets the program go on.
+// Persian, the layouts' font names resolved to installed Persian fonts, and a last-resort
+// error handler. The windows' handlers show their errors themselves (ErrorBox); an
+// exception that still escapes an event handler, such as one of a Qt widget's own
+// overrides that the program has not wrapped, ends in the same error box and the program
+// goes on.
 class Application : public QApplication
 {
     Q_OBJECT

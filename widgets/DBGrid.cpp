@@ -4,6 +4,7 @@
 #include "store/DataSourceRegistry.h"
 #include "store/Dataset.h"
 #include "widgets/DeferredError.h"
+#include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
 
 #include <QHeaderView>
@@ -150,28 +151,37 @@ void DBGrid::hideEvent(QHideEvent* event)
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
+    bool rowKey = false;
+    // A row the store refuses ends the key in the error box.
+    if (!ErrorBox::run([&] { rowKey = editRows(event); }) || rowKey)
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::editRows(const QKeyEvent* event)
+{
     Dataset* data = dataset();
     const bool editable = data && data->Active() && !isReadOnly() && data->canModify();
-    if (editable && state() != QAbstractItemView::EditingState) {
-        const bool lastRow = data->RecNo() >= data->displayRowCount() - 1;
-        if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-            data->Append();
-            return;
-        }
-        if (event->key() == Qt::Key_Down && lastRow && data->state() != Dataset::State::Insert) {
-            data->Append();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape && data->state() != Dataset::State::Browse) {
-            data->Cancel();
-            return;
-        }
-        if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
-            if (data->displayRowCount() > 0 &&
-                MessageBox::confirmOkCancel(QString::fromLatin1(DeleteRecordQuestion)) == QMessageBox::Ok)
-                data->Delete();
-            return;
-        }
+    if (!editable || state() == QAbstractItemView::EditingState)
+        return false;
+    const bool lastRow = data->RecNo() >= data->displayRowCount() - 1;
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+        data->Append();
+        return true;
     }
-    QTableView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Down && lastRow && data->state() != Dataset::State::Insert) {
+        data->Append();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && data->state() != Dataset::State::Browse) {
+        data->Cancel();
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        if (data->displayRowCount() > 0 &&
+            MessageBox::confirmOkCancel(QString::fromLatin1(DeleteRecordQuestion)) == QMessageBox::Ok)
+            data->Delete();
+        return true;
+    }
+    return false;
 }

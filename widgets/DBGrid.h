@@ -39,6 +39,9 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // Acts on the keys that add, give up or delete a row of an editable grid; true
+    // when event was one of them.
+    bool editRows(const QKeyEvent* event);
     void followDataset();
     void applyColumnWidths();
     Dataset* dataset() const;

@@ -1,5 +1,7 @@
 #include "widgets/Form.h"
 
+#include "widgets/ErrorBox.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -120,11 +122,14 @@ private:
             m_press = savedPress;
             current->usedUp = usedUp;
         });
-        usedUp = form->keyDown(key);
-        Form* mainForm = s_mainForm;
-        if (!usedUp && mainForm && mainForm != form && !QApplication::activeModalWidget())
-            mainForm->FormShortCut(key);
-        return useUp(usedUp, key);
+        const bool handled = ErrorBox::run([&] {
+            usedUp = form->keyDown(key);
+            Form* mainForm = s_mainForm;
+            if (!usedUp && mainForm && mainForm != form && !QApplication::activeModalWidget())
+                mainForm->FormShortCut(key);
+        });
+        // An error ends the hook where it happened, and this event goes no further.
+        return !handled || useUp(usedUp, key);
     }
 
     // The rest of a key-down whose cancel button was clicked goes nowhere else.
@@ -226,7 +231,7 @@ bool Form::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        ErrorBox::run([this] { FormActivate(); });
     return handled;
 }
 
@@ -238,7 +243,7 @@ void Form::closeEvent(QCloseEvent* event)
         bool granted = false;
         {
             QScopedValueRollback<bool*> deciding(m_closeRequestGranted, &granted);
-            FormCloseRequest();
+            ErrorBox::run([this] { FormCloseRequest(); });
         }
         if (!granted) {
             event->ignore();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Startup.h"
-#include "mainwindow/Unit2.h"
 #include "mainwindow/UnitMain.h"
 #include "tests/support/TestDatabase.h"
 
@@ -21,9 +20,7 @@ public:
         QDir::setCurrent(m_store.folder());
         OpenedFromMain = 0; // as at the start of the program
         CreateProgramObjects();
-        Form2->close();
-        delete Form2;
-        Form2 = nullptr;
+        CloseSplash();
     }
 
     ~TestProgram()
