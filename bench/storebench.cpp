@@ -655,9 +655,7 @@ int oneKeyChild(int& argc, char** argv)
 {
     Application application(argc, argv);
     CreateProgramObjects();
-    Form2->close();
-    delete Form2;
-    Form2 = nullptr;
+    CloseSplash();
     FormMain->Show();
     FormMain->Label5Click();
     QCoreApplication::processEvents();
@@ -689,9 +687,7 @@ int searchMemoryChild(int& argc, char** argv)
 {
     Application application(argc, argv);
     CreateProgramObjects();
-    Form2->close();
-    delete Form2;
-    Form2 = nullptr;
+    CloseSplash();
     FormMain->Show();
     QCoreApplication::processEvents();
     const double started = residentMiB();

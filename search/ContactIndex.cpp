@@ -1,5 +1,6 @@
 #include "search/ContactIndex.h"
 
+#include "data/ContactColumns.h"
 #include "search/SearchQuery.h"
 #include "search/SearchStatements.h"
 #include "store/Connection.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr const char* EveryContactByName = "select _rowid_, * from phone order by name collate nocase";
 constexpr const char* EveryContactByNameOnServer =
     "select _rowid_, * from phone order by name collate nocase, _rowid_";
-const QStringList NumberColumns{QStringLiteral("Home"), QStringLiteral("Company"), QStringLiteral("Fax"),
-                                QStringLiteral("Mobil")};
 
 // A cell as SQLite hands it to a function: text as stored, a number as its
 // digits (kept in spare while it is read).
@@ -113,18 +112,20 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
             --columns;
         contacts->byName = Snapshot(columns);
         contacts->contactShape = Dataset::shapeOf(statement, true);
+        // The telephone numbers a typed number is looked for in.
+        const QStringList numberNames = ContactColumns::telephoneNames();
         for (int c = 0; c < columns; ++c) {
             const QString name = statement.columnName(c + 1);
             if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
                 contacts->nameColumn = c;
-            for (const QString& number : NumberColumns) {
+            for (const QString& number : numberNames) {
                 if (name.compare(number, Qt::CaseInsensitive) == 0)
                     contacts->numberColumns.push_back(c);
             }
         }
         while (statement.step())
             contacts->byName.appendFromStatement(statement, 1, statement.integer(0));
-        if (contacts->nameColumn < 0 || contacts->numberColumns.size() != size_t(NumberColumns.size()))
+        if (contacts->nameColumn < 0 || contacts->numberColumns.size() != size_t(numberNames.size()))
             contacts.reset();
     } catch (const DatabaseError&) {
         contacts.reset();
