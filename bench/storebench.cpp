@@ -582,18 +582,24 @@ void benchKeyAfterChange(LabeledEdit* edit, ContactIndex& contacts)
     printAgainst("  longest key release", worst(keys), KeyReleaseLimitMs);
 }
 
-// The child of (e): the whole program on the database of the bench, the search
-// window shown by the main window's search command.
-int searchChild(int& argc, char** argv)
+// The whole program started, the search window shown by the main window's search
+// command; the contacts it keeps in memory.
+ContactIndex* showSearchWindow()
 {
-    Application application(argc, argv);
     CreateProgramObjects();
     CloseSplash();
     FormMain->Show();
     FormMain->Label5Click();
     QCoreApplication::processEvents();
+    return DM->findChild<ContactIndex*>();
+}
 
-    auto* contacts = DM->findChild<ContactIndex*>();
+// The child of (e): the whole program on the database of the bench, the search
+// window shown by the main window's search command.
+int searchChild(int& argc, char** argv)
+{
+    Application application(argc, argv);
+    ContactIndex* contacts = showSearchWindow();
     contacts->waitForReading();
     if (DM->TableSabt->RecordCount() >= 1000000) {
         OneLetterLimitMs = 300;
@@ -654,12 +660,7 @@ void typeKeys(LabeledEdit* edit, const QString& text)
 int oneKeyChild(int& argc, char** argv)
 {
     Application application(argc, argv);
-    CreateProgramObjects();
-    CloseSplash();
-    FormMain->Show();
-    FormMain->Label5Click();
-    QCoreApplication::processEvents();
-    auto* contacts = DM->findChild<ContactIndex*>();
+    ContactIndex* contacts = showSearchWindow();
     typeKeys(FormSearch->ESearch, QStringLiteral("ا"));
     contacts->waitForReading();
     QCoreApplication::processEvents();
@@ -718,25 +719,36 @@ int searchMemoryChild(int& argc, char** argv)
     return 0;
 }
 
+// Runs this program again as the child that option names, on the offscreen platform in
+// folder, with the program on the server named or else on the file there; false, after
+// telling why, when the child failed.
+bool runChild(const QString& folder, const char* option, const QString& server = {})
+{
+    std::fflush(stdout);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (server.isEmpty())
+        environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
+    else
+        environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)});
+    if (child.waitForStarted() && child.waitForFinished(600000) && child.exitCode() == 0)
+        return true;
+    std::printf("  the %s child failed: %s\n%s\n", option, qPrintable(child.errorString()),
+                child.readAllStandardError().constData());
+    return false;
+}
+
 int runSearchMemory(const QString& folder)
 {
     printSection("Resident memory (VmRSS) of the program with its search window opened and closed");
     std::fflush(stdout);
     CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1});
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(folder);
-    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SearchMemoryChildOption)});
-    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
-                    child.readAllStandardError().constData());
-        return 1;
-    }
-    return 0;
+    return runChild(folder, SearchMemoryChildOption) ? 0 : 1;
 }
 
 // The contacts of the file at path copied to the server, in the program's schema made afresh.
@@ -762,21 +774,7 @@ int runOneKey(const QString& folder)
         return 1;
     }
     copyToServer(CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1}), server);
-    std::fflush(stdout);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(folder);
-    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(OneKeyChildOption)});
-    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::printf("  the child failed: %s\n%s\n", qPrintable(child.errorString()),
-                    child.readAllStandardError().constData());
-        return 1;
-    }
-    return 0;
+    return runChild(folder, OneKeyChildOption, server) ? 0 : 1;
 }
 
 void benchSearchWindow(const QString& folder, const QString& server = {})
@@ -786,21 +784,7 @@ void benchSearchWindow(const QString& folder, const QString& server = {})
             ? "(e) Search window: key release to the grid showing the result (offscreen)"
             : "(g) The same on the PostgreSQL server of PHONEBOOK_BENCH_SERVER, the raw engine being "
               "libpq");
-    std::fflush(stdout);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (server.isEmpty())
-        environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
-    else
-        environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(folder);
-    child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SearchChildOption)});
-    if (!child.waitForStarted() || !child.waitForFinished(600000) || child.exitCode() != 0)
-        std::printf("  the search window child failed: %s\n%s\n", qPrintable(child.errorString()),
-                    child.readAllStandardError().constData());
+    runChild(folder, SearchChildOption, server);
 }
 
 // What the entry window does with a contact chosen in a list: find its row in the
