@@ -1,5 +1,6 @@
 #include "exchange/ContactExchange.h"
 
+#include "exchange/ContactIdentity.h"
 #include "exchange/CsvFormat.h"
 #include "exchange/NewFile.h"
 #include "exchange/ProblemList.h"
@@ -7,6 +8,7 @@
 #include "exchange/VCardFormat.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/Digits.h"
 #include "store/PersianText.h"
 #include "store/Statement.h"
 #include "store/UserText.h"
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -105,31 +109,68 @@ private:
     int m_created = 0;
 };
 
-// What tells one contact from another for the duplicate check: the name and the
-// digits of the four numbers, whichever digit set they were typed in.
-QString identityOf(const QString& name, const QStringList& numbers)
+// The contacts of a database during an import, for the duplicate check: a
+// contact is there already when one of the same identity is filed under the
+// group the record names, or under any group when the record names none (a card
+// back from a phone that kept no categories). A person filed in two groups is
+// thus two contacts.
+class KnownContacts
 {
-    QString identity = name.trimmed();
-    for (const QString& number : numbers) {
-        const QByteArray utf8 = number.toUtf8();
-        identity += QLatin1Char('|') + QString::fromStdString(PersianText::digitsOf(
-                                           std::string_view(utf8.constData(), size_t(utf8.size()))));
+public:
+    explicit KnownContacts(const Connection& db)
+    {
+        const QStringList columns = QStringList{ContactColumns::name(ContactColumns::Name),
+                                                ContactColumns::name(ContactColumns::Pish)} +
+                                    ContactColumns::telephoneNames();
+        Statement contacts(db, QStringLiteral("SELECT Code, %1 FROM Phone").arg(columns.join(u',')));
+        while (contacts.step()) {
+            QHash<QString, QString> texts;
+            for (int i = 0; i < columns.size(); ++i)
+                texts.insert(columns[i], contacts.text(i + 1));
+            add(contacts.value(0), ContactIdentity::of(texts));
+        }
     }
-    return identity;
-}
 
-QSet<QString> storedIdentities(const Connection& db)
-{
-    QSet<QString> identities;
-    const QStringList numberColumns = ContactColumns::telephoneNames();
-    Statement contacts(db, QStringLiteral("SELECT Name, %1 FROM Phone").arg(numberColumns.join(u',')));
-    while (contacts.step()) {
-        QStringList numbers;
-        for (int i = 0; i < numberColumns.size(); ++i)
-            numbers << contacts.text(i + 1);
-        identities.insert(identityOf(contacts.text(0), numbers));
+    // Whether a contact of that identity is filed under `code`, or anywhere for a null code.
+    bool contains(const QVariant& code, const QString& identity) const
+    {
+        return code.isNull() ? m_anywhere.contains(identity) : m_inGroup.contains(inGroup(code, identity));
     }
-    return identities;
+
+    void add(const QVariant& code, const QString& identity)
+    {
+        m_anywhere.insert(identity);
+        m_inGroup.insert(inGroup(code, identity));
+    }
+
+private:
+    static QString inGroup(const QVariant& code, const QString& identity)
+    {
+        return (code.isNull() ? QString() : QString::number(code.toLongLong())) + QLatin1Char('#') + identity;
+    }
+
+    QSet<QString> m_anywhere;
+    QSet<QString> m_inGroup;
+};
+
+// Whether a record read from a file holds a name or a number, in a column of its
+// own or as a telephone number without one; without either it is no contact.
+bool namesOrNumbersAnyone(const ContactRecord& record)
+{
+    const auto hasDigit = [](const QString& text) {
+        const QList<uint> codePoints = text.toUcs4();
+        return std::any_of(codePoints.cbegin(), codePoints.cend(),
+                           [](uint c) { return Digits::valueOf(char32_t(c)) >= 0; });
+    };
+    if (!record.text(ContactColumns::name(ContactColumns::Name)).trimmed().isEmpty())
+        return true;
+    const QStringList numberColumns = ContactColumns::telephoneNames();
+    if (std::any_of(numberColumns.cbegin(), numberColumns.cend(),
+                    [&](const QString& column) { return hasDigit(record.text(column)); }))
+        return true;
+    return std::any_of(record.extras.cbegin(), record.extras.cend(), [&](const ContactRecord::Extra& extra) {
+        return extra.kind == ContactRecord::Extra::Kind::Telephone && hasDigit(extra.value);
+    });
 }
 
 // A NUL ends a text on a server and in the windows, though a file would keep
@@ -225,7 +266,9 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
     connection.beginWriting();
     try {
         GroupDirectory groups(connection);
-        QSet<QString> identities = options.allowDuplicates ? QSet<QString>() : storedIdentities(connection);
+        std::optional<KnownContacts> known;
+        if (!options.allowDuplicates)
+            known.emplace(connection);
         Statement insert(connection, QStringLiteral("INSERT INTO Phone (Code, %1) VALUES (?%2)")
                                          .arg(texts.join(QStringLiteral(", ")),
                                               QStringLiteral(", ?").repeated(texts.size())));
@@ -237,29 +280,26 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
             const ContactRecord& record = records[done];
             Summary counted;
             const QHash<QString, QString> placed = placedTexts(record, counted);
-            if (!options.allowDuplicates) {
-                QStringList numbers;
-                for (const QString& column : ContactColumns::telephoneNames())
-                    numbers << placed.value(column);
-                const QString identity =
-                    identityOf(placed.value(ContactColumns::name(ContactColumns::Name)), numbers);
-                if (identities.contains(identity)) {
-                    ++summary.duplicatesSkipped;
-                    continue;
-                }
-                identities.insert(identity);
+            // A group the record names but the database lacks is made here; its
+            // contact cannot be there already, so it is stored.
+            QVariant code = groups.codeFor(record);
+            const QString identity = ContactIdentity::of(placed);
+            if (known && known->contains(code, identity)) {
+                ++summary.duplicatesSkipped;
+                continue;
             }
             for (auto it = counted.placed.cbegin(); it != counted.placed.cend(); ++it)
                 summary.placed[it.key()] += it.value();
             for (auto it = counted.dropped.cbegin(); it != counted.dropped.cend(); ++it)
                 summary.dropped[it.key()] += it.value();
 
-            QVariant code = groups.codeFor(record);
             if (code.isNull()) {
                 summary.fallbackGroup = options.fallbackGroup.isEmpty() ? NoGroupName : options.fallbackGroup;
                 code = groups.codeOfNamed(summary.fallbackGroup);
                 ++summary.filedUnderFallback;
             }
+            if (known)
+                known->add(code, identity);
             insert.reset();
             insert.bind(1, code);
             for (qsizetype i = 0; i < texts.size(); ++i)
@@ -299,7 +339,11 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
     if (parsed.records.isEmpty())
         throw DatabaseError(QStringLiteral("%1 holds no contacts; there was nothing to import.")
                                 .arg(QDir::toNativeSeparators(file)));
-    Summary summary = importRecords(database, parsed.records, options);
+    QList<ContactRecord> contacts;
+    std::copy_if(parsed.records.cbegin(), parsed.records.cend(), std::back_inserter(contacts),
+                 namesOrNumbersAnyone);
+    Summary summary = importRecords(database, contacts, options);
+    summary.withoutNameOrNumber = int(parsed.records.size() - contacts.size());
     summary.encoding = parsed.encoding;
     for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
         summary.skipped[QuotedText::start(it.key())] += it.value();
@@ -326,9 +370,19 @@ QStringList ContactExchange::Summary::lines() const
     QStringList lines{
         QStringLiteral("%1 contacts added, %2 groups created.").arg(contactsAdded).arg(groupsCreated)};
     if (duplicatesSkipped > 0)
-        lines << QStringLiteral("%1 contacts skipped: the same name and numbers are stored already "
-                                "(--allow-duplicates adds them).")
-                     .arg(duplicatesSkipped);
+        lines << UserText::pick(
+            QStringLiteral("%1 contacts skipped: the same name and numbers are stored already in the same "
+                           "group (--allow-duplicates adds them).")
+                .arg(duplicatesSkipped),
+            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین گروه ثبت شده "
+                           "است.")
+                .arg(UserText::persianNumber(duplicatesSkipped)));
+    if (withoutNameOrNumber > 0)
+        lines << UserText::pick(QStringLiteral("%1 contacts skipped: they have neither a name nor a number.")
+                                    .arg(withoutNameOrNumber),
+                                QStringLiteral("%1 مخاطب کنار گذاشته شد: نه نامی دارند و نه "
+                                               "شماره‌ای.")
+                                    .arg(UserText::persianNumber(withoutNameOrNumber)));
     if (filedUnderFallback > 0)
         lines << QStringLiteral("%1 contacts named no group and were filed under «%2».")
                      .arg(filedUnderFallback)

@@ -13,7 +13,8 @@ struct ContactImportOptions
 {
     // The group of contacts whose file names none; empty: «بدون گروه».
     QString fallbackGroup;
-    // Adds a contact even when one with the same name and numbers is stored.
+    // Adds a contact even when one with the same name and numbers is stored in
+    // its group (see ContactIdentity for what counts as the same).
     bool allowDuplicates = false;
     // Told every hundred contacts how many of how many are done; answering false
     // gives the import up, and then nothing is added.
@@ -39,6 +40,7 @@ public:
         int contactsAdded = 0;
         int groupsCreated = 0;
         int duplicatesSkipped = 0;
+        int withoutNameOrNumber = 0; // records of a file with neither, not stored
         int filedUnderFallback = 0;
         QString fallbackGroup;
         QString encoding;
@@ -52,7 +54,8 @@ public:
     // there were. Throws DatabaseError; an existing file is left unchanged.
     static int exportFile(const QString& database, const QString& file, Format format);
 
-    // Adds the contacts of `file` to an existing database. Every rejected
+    // Adds the contacts of `file` to an existing database, but for records with
+    // neither a name nor a number (an e-mail address or a note alone). Every rejected
     // record is listed by line in the DatabaseError thrown, and then nothing
     // is added.
     static Summary importFile(const QString& database, const QString& file, Format format,

@@ -1,6 +1,7 @@
 #include "exchange/ContactExchange.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QtTest>
@@ -53,6 +54,10 @@ private slots:
     void spreadsheetCsvImports();
     void groupsFoundByNameAndCodeOrCreated();
     void duplicatesAreSkipped();
+    void duplicatesAsAReaderSeesThem_data();
+    void duplicatesAsAReaderSeesThem();
+    void roundTripThroughAPhoneAddsNothing();
+    void contactsWithoutNameOrNumberAreSkipped();
     void extrasArePlacedOrReported();
     void phoneExportArrivesWhole();
     void emptyFilesImportNothing();
@@ -101,12 +106,16 @@ void ExchangeTest::roundTrip()
 
     TestDatabase target;
     const ContactExchange::Summary summary = ContactExchange::importFile(target.path(), file, exchangeFormat);
-    QCOMPARE(summary.contactsAdded, int(contacts.size()) + 1);
+    // All but the contact without a name or a number, which is no contact to import.
+    const int stored = int(contacts.size());
+    QCOMPARE(summary.contactsAdded, stored);
+    QCOMPARE(summary.withoutNameOrNumber, 1);
     // The same groups under the same codes, and the contact without a group filed under one.
     QCOMPARE(summary.groupsCreated, 4);
     QCOMPARE(summary.filedUnderFallback, 1);
     source.exec(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (8, 'بدون گروه')"));
     source.exec(QStringLiteral("UPDATE Phone SET Code = 8 WHERE Code IS NULL"));
+    source.exec(QStringLiteral("DELETE FROM Phone WHERE Name = ''"));
     QCOMPARE(contactsOf(target), contactsOf(source));
     QCOMPARE(target.rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY Code")),
              source.rows(QStringLiteral("SELECT Code, Name FROM Grp ORDER BY Code")));
@@ -115,13 +124,13 @@ void ExchangeTest::roundTrip()
     const ContactExchange::Summary again = ContactExchange::importFile(target.path(), file, exchangeFormat);
     QCOMPARE(again.groupsCreated, 0);
     QCOMPARE(again.contactsAdded, 0);
-    QCOMPARE(again.duplicatesSkipped, int(contacts.size()) + 1);
-    QCOMPARE(contactsOf(target).size(), contacts.size() + 1);
+    QCOMPARE(again.duplicatesSkipped, stored);
+    QCOMPARE(contactsOf(target).size(), stored);
     ContactImportOptions duplicates;
     duplicates.allowDuplicates = true;
     QCOMPARE(ContactExchange::importFile(target.path(), file, exchangeFormat, duplicates).contactsAdded,
-             int(contacts.size()) + 1);
-    QCOMPARE(contactsOf(target).size(), 2 * (contacts.size() + 1));
+             stored);
+    QCOMPARE(contactsOf(target).size(), 2 * stored);
 }
 
 void ExchangeTest::vcardLinesAreFoldedWithinUtf8()
@@ -226,6 +235,188 @@ void ExchangeTest::duplicatesAreSkipped()
     QCOMPARE(summary.contactsAdded, 1);
     QCOMPARE(summary.duplicatesSkipped, 2);
     QVERIFY(summary.lines().join(u'\n').contains(QStringLiteral("2 contacts skipped")));
+}
+
+void ExchangeTest::duplicatesAsAReaderSeesThem_data()
+{
+    // One contact is stored in «دوستان» (code 1); «همکاران» (code 2) is empty.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("prefix");
+    // The lines of the card between FN and END.
+    QTest::addColumn<QString>("card");
+    // The groups of the contacts afterwards, in Row order: one more when the card was added.
+    QTest::addColumn<QStringList>("groups");
+
+    const QString friends = QStringLiteral("دوستان");
+    const QStringList skipped{friends};
+    const QStringList added{friends, friends};
+    const QString ali = QStringLiteral("علی رضایی");
+    const QString inFriends = QStringLiteral("CATEGORIES:دوستان\n");
+    QTest::newRow("prefix applied as the export writes it")
+        << ali << QStringLiteral("4746454") << QString() << QStringLiteral("084")
+        << QStringLiteral("TEL;TYPE=HOME:0844746454\n") + inFriends << skipped;
+    QTest::newRow("prefix without its 0, Persian digits")
+        << ali << QStringLiteral("۴۷۴ ۶۴۵۴") << QString() << QStringLiteral("۸۴")
+        << QStringLiteral("TEL;TYPE=HOME:(084) 474-6454\n") + inFriends << skipped;
+    QTest::newRow("+98 with the prefix")
+        << ali << QStringLiteral("88776655") << QString() << QStringLiteral("021")
+        << QStringLiteral("TEL;TYPE=HOME:+98 21 8877 6655\n") + inFriends << skipped;
+    QTest::newRow("+98 mobile") << ali << QString() << QStringLiteral("0912 345 6789")
+                                << QStringLiteral("021")
+                                << QStringLiteral("TEL;TYPE=CELL:+98-912-345-6789\n") + inFriends << skipped;
+    QTest::newRow("0098 mobile, Arabic-Indic digits")
+        << ali << QString() << QStringLiteral("٠٩١٢٣٤٥٦٧٨٩") << QString()
+        << QStringLiteral("TEL;TYPE=CELL:0098 912 345 6789\n") + inFriends << skipped;
+    QTest::newRow("+ abroad as 00") << ali << QString() << QStringLiteral("0044 20 7946 0958") << QString()
+                                    << QStringLiteral("TEL;TYPE=CELL:+44 20 7946 0958\n") + inFriends
+                                    << skipped;
+    QTest::newRow("Arabic yeh and kaf")
+        << QStringLiteral("علی رضایی کیانی") << QString() << QStringLiteral("09123456789") << QString()
+        << QStringLiteral("TEL;TYPE=CELL:09123456789\n") + inFriends << skipped;
+    QTest::newRow("blank for non-joiner")
+        << QStringLiteral("مریم احمدی‌نژاد") << QString() << QStringLiteral("09123456789")
+        << QString() << QStringLiteral("TEL;TYPE=CELL:09123456789\n") + inFriends << skipped;
+    QTest::newRow("card naming no group") << ali << QString() << QStringLiteral("09123456789") << QString()
+                                          << QStringLiteral("TEL;TYPE=CELL:09123456789\n") << skipped;
+    QTest::newRow("another group") << ali << QString() << QStringLiteral("09123456789") << QString()
+                                   << QStringLiteral("TEL;TYPE=CELL:09123456789\nCATEGORIES:همکاران\n")
+                                   << QStringList{friends, QStringLiteral("همکاران")};
+    QTest::newRow("a group new to the database")
+        << ali << QString() << QStringLiteral("09123456789") << QString()
+        << QStringLiteral("TEL;TYPE=CELL:09123456789\nCATEGORIES:همسایگان\n")
+        << QStringList{friends, QStringLiteral("همسایگان")};
+    QTest::newRow("another prefix") << ali << QStringLiteral("4746454") << QString() << QStringLiteral("084")
+                                    << QStringLiteral("TEL;TYPE=HOME:0214746454\n") + inFriends << added;
+    QTest::newRow("the prefix is not the mobile's")
+        << ali << QString() << QStringLiteral("9123456789") << QStringLiteral("021")
+        << QStringLiteral("TEL;TYPE=CELL:0219123456789\n") + inFriends << added;
+    QTest::newRow("98 without + is not the country")
+        << ali << QString() << QStringLiteral("09123456789") << QString()
+        << QStringLiteral("TEL;TYPE=CELL:989123456789\n") + inFriends << added;
+    QTest::newRow("another mobile") << ali << QString() << QStringLiteral("09123456789") << QString()
+                                    << QStringLiteral("TEL;TYPE=CELL:09123456780\n") + inFriends << added;
+    QTest::newRow("the number in another column")
+        << ali << QString() << QStringLiteral("09123456789") << QString()
+        << QStringLiteral("TEL;TYPE=HOME:09123456789\n") + inFriends << added;
+    QTest::newRow("another name") << ali << QString() << QStringLiteral("09123456789") << QString()
+                                  << QStringLiteral("TEL;TYPE=CELL:09123456789\n") + inFriends << added;
+}
+
+// A card coming back is the stored contact when a reader would say so: numbers
+// as dialled, names as the search matches them, in the same group.
+void ExchangeTest::duplicatesAsAReaderSeesThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, home);
+    QFETCH(QString, mobile);
+    QFETCH(QString, prefix);
+    QFETCH(QString, card);
+    QFETCH(QStringList, groups);
+    TestDatabase db;
+    db.addGroup(1, QStringLiteral("دوستان"));
+    db.addGroup(2, QStringLiteral("همکاران"));
+    db.addContact(1, name, {home, QString(), QString(), mobile, QString(), QString(), prefix});
+    // The card's name as another program spells it: Arabic yeh and kaf, a blank
+    // for the non-joiner, or another name altogether.
+    QString cardName = name;
+    cardName.replace(QStringLiteral("ی"), QStringLiteral("ي"))
+        .replace(QStringLiteral("ک"), QStringLiteral("ك"));
+    cardName.replace(QChar(0x200C), QLatin1Char(' '));
+    if (QByteArray(QTest::currentDataTag()) == "another name")
+        cardName = QStringLiteral("علی رضوی");
+    const QString file = db.folder() + QStringLiteral("/back.vcf");
+    writeFile(
+        file,
+        (QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:%1\n%2END:VCARD\n").arg(cardName, card)).toUtf8());
+
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard);
+    const bool added = groups.size() == 2;
+    QCOMPARE(summary.contactsAdded, added ? 1 : 0);
+    QCOMPARE(summary.duplicatesSkipped, added ? 0 : 1);
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT g.Name FROM Phone p JOIN Grp g ON g.Code = p.Code ORDER BY p.Row")),
+        groups);
+}
+
+// Exported, read by a phone that keeps none of our own properties, and imported
+// again: nothing is added, and a person filed in two groups keeps both.
+void ExchangeTest::roundTripThroughAPhoneAddsNothing()
+{
+    TestDatabase db;
+    db.addGroup(1, QStringLiteral("دوستان"));
+    db.addGroup(2, QStringLiteral("همکاران"));
+    const QStringList numbers{QStringLiteral("4746454"),
+                              QStringLiteral("۲۲۳۳-۴۴۵۵"),
+                              QString(),
+                              QStringLiteral("0912 345 6789"),
+                              QStringLiteral("اهواز"),
+                              QString(),
+                              QStringLiteral("084")};
+    db.addContact(1, QStringLiteral("علی رضایی"), numbers);
+    db.addContact(2, QStringLiteral("علی رضایی"), numbers);
+    db.addContact(2, QStringLiteral("مریم احمدی‌نژاد"),
+                  {QString(), QString(), QString(), QStringLiteral("۰۹۳۵۱۱۱۲۲۳۳")});
+    const QString file = db.folder() + QStringLiteral("/out.vcf");
+    QCOMPARE(ContactExchange::exportFile(db.path(), file, ContactExchange::Format::VCard), 3);
+    QStringList kept;
+    for (const QString& line : QString::fromUtf8(readFile(file)).split(QStringLiteral("\r\n")))
+        if (!line.startsWith(QStringLiteral("X-")))
+            kept << line;
+    writeFile(file, kept.join(QStringLiteral("\r\n")).toUtf8());
+
+    // Into the same database: nothing new. Into one holding only the first
+    // group: the second membership comes back, filed where it was.
+    const ContactExchange::Summary again =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard);
+    QCOMPARE(again.contactsAdded, 0);
+    QCOMPARE(again.duplicatesSkipped, 3);
+    db.exec(QStringLiteral("DELETE FROM Phone WHERE Code = 2"));
+    const ContactExchange::Summary missing =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::VCard);
+    QCOMPARE(missing.contactsAdded, 2);
+    QCOMPARE(missing.duplicatesSkipped, 1);
+    QCOMPARE(db.rows(QStringLiteral("SELECT p.Code, p.Name FROM Phone p ORDER BY p.Row")),
+             (QStringList{QStringLiteral("1|علی رضایی"), QStringLiteral("2|علی رضایی"),
+                          QStringLiteral("2|مریم احمدی‌نژاد")}));
+}
+
+// A card or row with neither a name nor a number (an e-mail address alone, a note
+// alone) is no contact: it is counted, and the rest of the file is stored.
+void ExchangeTest::contactsWithoutNameOrNumberAreSkipped()
+{
+    TestDatabase db;
+    const QString cards = db.folder() + QStringLiteral("/phone.vcf");
+    writeFile(cards, "BEGIN:VCARD\nVERSION:3.0\nFN:\nEMAIL:someone@example.org\nEND:VCARD\n"
+                     "BEGIN:VCARD\nVERSION:3.0\nNOTE:call back\nTEL;TYPE=HOME:-\nEND:VCARD\n"
+                     "BEGIN:VCARD\nVERSION:3.0\nFN: \nORG:شرکت نمونه\nEND:VCARD\n"
+                     "BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=PAGER:۰۹۹۹\nEND:VCARD\n"
+                     "BEGIN:VCARD\nVERSION:3.0\nFN:سارا\nEND:VCARD\n");
+    const ContactExchange::Summary fromCards =
+        ContactExchange::importFile(db.path(), cards, ContactExchange::Format::VCard);
+    QCOMPARE(fromCards.contactsAdded, 2);
+    QCOMPARE(fromCards.withoutNameOrNumber, 3);
+    QCOMPARE(db.rows(QStringLiteral("SELECT Name, Mobil FROM Phone ORDER BY Row")),
+             (QStringList{QStringLiteral("|۰۹۹۹"), QStringLiteral("سارا|")}));
+
+    const QString rows = db.folder() + QStringLiteral("/sheet.csv");
+    writeFile(rows, "Name,Mobil,E-mail Address\r\n,,a@example.org\r\n,,b@example.org\r\n");
+    const ContactExchange::Summary fromRows =
+        ContactExchange::importFile(db.path(), rows, ContactExchange::Format::Csv);
+    QCOMPARE(fromRows.contactsAdded, 0);
+    QCOMPARE(fromRows.withoutNameOrNumber, 2);
+    QVERIFY(fromRows.lines().contains(
+        QStringLiteral("2 contacts skipped: they have neither a name nor a number.")));
+    UserText::setPersian(true);
+    const QStringList window = fromRows.lines();
+    UserText::setPersian(false);
+    QVERIFY2(
+        window.contains(QStringLiteral(
+            "۲ مخاطب کنار گذاشته شد: نه نامی دارند و نه شماره‌ای.")),
+        qPrintable(window.join(u'\n')));
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("2")});
 }
 
 // Values without a column of their own go into an empty one where they fit;
