@@ -271,7 +271,9 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("آوردن نشانی‌های پرونده vCard؛ همه یا هیچ"),
          QStringLiteral("Adds the contacts of a vCard file; all of them, or none when any is rejected. A "
                         "contact whose file names no group goes to NAME (default «بدون گروه»); one with "
-                        "the name and numbers of a stored contact is skipped unless --allow-duplicates."),
+                        "the name and numbers of a contact stored in its group (in any group when the file "
+                        "names none) is skipped unless --allow-duplicates; one with neither a name nor a "
+                        "number is skipped."),
          [](const QStringList& a) { return importFrom(Format::VCard, a); }},
         {QStringLiteral("import-csv"), QStringLiteral("DB IN.csv [--group NAME] [--allow-duplicates]"),
          QStringLiteral("آوردن نشانی‌های پرونده CSV؛ همه یا هیچ"),
