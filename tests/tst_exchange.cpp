@@ -244,7 +244,8 @@ void ExchangeTest::duplicatesAsAReaderSeesThem_data()
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("mobile");
     QTest::addColumn<QString>("prefix");
-    // The lines of the card between FN and END.
+    // The card coming back: its FN, and its lines from there to END.
+    QTest::addColumn<QString>("cardName");
     QTest::addColumn<QString>("card");
     // The groups of the contacts afterwards, in Row order: one more when the card was added.
     QTest::addColumn<QStringList>("groups");
@@ -253,55 +254,61 @@ void ExchangeTest::duplicatesAsAReaderSeesThem_data()
     const QStringList skipped{friends};
     const QStringList added{friends, friends};
     const QString ali = QStringLiteral("علی رضایی");
+    const QString mobile = QStringLiteral("09123456789");
+    const QString cellCard = QStringLiteral("TEL;TYPE=CELL:09123456789\nCATEGORIES:دوستان\n");
     const QString inFriends = QStringLiteral("CATEGORIES:دوستان\n");
     QTest::newRow("prefix applied as the export writes it")
-        << ali << QStringLiteral("4746454") << QString() << QStringLiteral("084")
+        << ali << QStringLiteral("4746454") << QString() << QStringLiteral("084") << ali
         << QStringLiteral("TEL;TYPE=HOME:0844746454\n") + inFriends << skipped;
     QTest::newRow("prefix without its 0, Persian digits")
-        << ali << QStringLiteral("۴۷۴ ۶۴۵۴") << QString() << QStringLiteral("۸۴")
+        << ali << QStringLiteral("۴۷۴ ۶۴۵۴") << QString() << QStringLiteral("۸۴") << ali
         << QStringLiteral("TEL;TYPE=HOME:(084) 474-6454\n") + inFriends << skipped;
     QTest::newRow("+98 with the prefix")
-        << ali << QStringLiteral("88776655") << QString() << QStringLiteral("021")
+        << ali << QStringLiteral("88776655") << QString() << QStringLiteral("021") << ali
         << QStringLiteral("TEL;TYPE=HOME:+98 21 8877 6655\n") + inFriends << skipped;
     QTest::newRow("+98 mobile") << ali << QString() << QStringLiteral("0912 345 6789")
-                                << QStringLiteral("021")
+                                << QStringLiteral("021") << ali
                                 << QStringLiteral("TEL;TYPE=CELL:+98-912-345-6789\n") + inFriends << skipped;
     QTest::newRow("0098 mobile, Arabic-Indic digits")
-        << ali << QString() << QStringLiteral("٠٩١٢٣٤٥٦٧٨٩") << QString()
+        << ali << QString() << QStringLiteral("٠٩١٢٣٤٥٦٧٨٩") << QString() << ali
         << QStringLiteral("TEL;TYPE=CELL:0098 912 345 6789\n") + inFriends << skipped;
     QTest::newRow("+ abroad as 00") << ali << QString() << QStringLiteral("0044 20 7946 0958") << QString()
-                                    << QStringLiteral("TEL;TYPE=CELL:+44 20 7946 0958\n") + inFriends
+                                    << ali << QStringLiteral("TEL;TYPE=CELL:+44 20 7946 0958\n") + inFriends
                                     << skipped;
     QTest::newRow("Arabic yeh and kaf")
-        << QStringLiteral("علی رضایی کیانی") << QString() << QStringLiteral("09123456789") << QString()
-        << QStringLiteral("TEL;TYPE=CELL:09123456789\n") + inFriends << skipped;
+        << QStringLiteral("علی رضایی کیانی") << QString() << mobile << QString()
+        << QStringLiteral("علي رضايي كياني") << cellCard << skipped;
     QTest::newRow("blank for non-joiner")
-        << QStringLiteral("مریم احمدی‌نژاد") << QString() << QStringLiteral("09123456789")
-        << QString() << QStringLiteral("TEL;TYPE=CELL:09123456789\n") + inFriends << skipped;
-    QTest::newRow("card naming no group") << ali << QString() << QStringLiteral("09123456789") << QString()
+        << QStringLiteral("مریم احمدی‌نژاد") << QString() << mobile << QString()
+        << QStringLiteral("مریم احمدی نژاد") << cellCard << skipped;
+    QTest::newRow("card naming no group") << ali << QString() << mobile << QString() << ali
                                           << QStringLiteral("TEL;TYPE=CELL:09123456789\n") << skipped;
-    QTest::newRow("another group") << ali << QString() << QStringLiteral("09123456789") << QString()
+    QTest::newRow("another group") << ali << QString() << mobile << QString() << ali
                                    << QStringLiteral("TEL;TYPE=CELL:09123456789\nCATEGORIES:همکاران\n")
                                    << QStringList{friends, QStringLiteral("همکاران")};
     QTest::newRow("a group new to the database")
-        << ali << QString() << QStringLiteral("09123456789") << QString()
+        << ali << QString() << mobile << QString() << ali
         << QStringLiteral("TEL;TYPE=CELL:09123456789\nCATEGORIES:همسایگان\n")
         << QStringList{friends, QStringLiteral("همسایگان")};
     QTest::newRow("another prefix") << ali << QStringLiteral("4746454") << QString() << QStringLiteral("084")
-                                    << QStringLiteral("TEL;TYPE=HOME:0214746454\n") + inFriends << added;
+                                    << ali << QStringLiteral("TEL;TYPE=HOME:0214746454\n") + inFriends
+                                    << added;
     QTest::newRow("the prefix is not the mobile's")
-        << ali << QString() << QStringLiteral("9123456789") << QStringLiteral("021")
+        << ali << QString() << QStringLiteral("9123456789") << QStringLiteral("021") << ali
         << QStringLiteral("TEL;TYPE=CELL:0219123456789\n") + inFriends << added;
     QTest::newRow("98 without + is not the country")
-        << ali << QString() << QStringLiteral("09123456789") << QString()
+        << ali << QString() << mobile << QString() << ali
         << QStringLiteral("TEL;TYPE=CELL:989123456789\n") + inFriends << added;
-    QTest::newRow("another mobile") << ali << QString() << QStringLiteral("09123456789") << QString()
+    QTest::newRow("another mobile") << ali << QString() << mobile << QString() << ali
                                     << QStringLiteral("TEL;TYPE=CELL:09123456780\n") + inFriends << added;
     QTest::newRow("the number in another column")
-        << ali << QString() << QStringLiteral("09123456789") << QString()
+        << ali << QString() << mobile << QString() << ali
         << QStringLiteral("TEL;TYPE=HOME:09123456789\n") + inFriends << added;
-    QTest::newRow("another name") << ali << QString() << QStringLiteral("09123456789") << QString()
-                                  << QStringLiteral("TEL;TYPE=CELL:09123456789\n") + inFriends << added;
+    QTest::newRow("another name") << ali << QString() << mobile << QString() << QStringLiteral("علی رضوی")
+                                  << cellCard << added;
+    QTest::newRow("names differing by more than a blank")
+        << QStringLiteral("مریم احمدی‌نژاد") << QString() << mobile << QString()
+        << QStringLiteral("مریم احمدی نژادی") << cellCard << added;
 }
 
 // A card coming back is the stored contact when a reader would say so: numbers
@@ -312,20 +319,13 @@ void ExchangeTest::duplicatesAsAReaderSeesThem()
     QFETCH(QString, home);
     QFETCH(QString, mobile);
     QFETCH(QString, prefix);
+    QFETCH(QString, cardName);
     QFETCH(QString, card);
     QFETCH(QStringList, groups);
     TestDatabase db;
     db.addGroup(1, QStringLiteral("دوستان"));
     db.addGroup(2, QStringLiteral("همکاران"));
     db.addContact(1, name, {home, QString(), QString(), mobile, QString(), QString(), prefix});
-    // The card's name as another program spells it: Arabic yeh and kaf, a blank
-    // for the non-joiner, or another name altogether.
-    QString cardName = name;
-    cardName.replace(QStringLiteral("ی"), QStringLiteral("ي"))
-        .replace(QStringLiteral("ک"), QStringLiteral("ك"));
-    cardName.replace(QChar(0x200C), QLatin1Char(' '));
-    if (QByteArray(QTest::currentDataTag()) == "another name")
-        cardName = QStringLiteral("علی رضوی");
     const QString file = db.folder() + QStringLiteral("/back.vcf");
     writeFile(
         file,
