@@ -9,7 +9,6 @@
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/Digits.h"
-#include "store/PersianText.h"
 #include "store/Statement.h"
 #include "store/UserText.h"
 
@@ -155,7 +154,7 @@ private:
 
 // Whether a record read from a file holds a name or a number, in a column of its
 // own or as a telephone number without one; without either it is no contact.
-bool namesOrNumbersAnyone(const ContactRecord& record)
+bool hasNameOrNumber(const ContactRecord& record)
 {
     const auto hasDigit = [](const QString& text) {
         const QList<uint> codePoints = text.toUcs4();
@@ -341,7 +340,7 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
                                 .arg(QDir::toNativeSeparators(file)));
     QList<ContactRecord> contacts;
     std::copy_if(parsed.records.cbegin(), parsed.records.cend(), std::back_inserter(contacts),
-                 namesOrNumbersAnyone);
+                 hasNameOrNumber);
     Summary summary = importRecords(database, contacts, options);
     summary.withoutNameOrNumber = int(parsed.records.size() - contacts.size());
     summary.encoding = parsed.encoding;
@@ -374,7 +373,8 @@ QStringList ContactExchange::Summary::lines() const
             QStringLiteral("%1 contacts skipped: the same name and numbers are stored already in the same "
                            "group (--allow-duplicates adds them).")
                 .arg(duplicatesSkipped),
-            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین گروه ثبت شده "
+            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین گروه ثبت "
+                           "شده "
                            "است.")
                 .arg(UserText::persianNumber(duplicatesSkipped)));
     if (withoutNameOrNumber > 0)
