@@ -51,7 +51,7 @@ def with_vobject(cards):
         skip("python3-vobject is not installed")
     for number, card in enumerate(cards, 1):
         parsed = vobject.readOne(card)
-        if not parsed.uid.value or not parsed.fn.value.strip():
+        if not getattr(parsed, "uid", None) or not parsed.uid.value or not parsed.fn.value.strip():
             fail(f"card {number} has no UID or no name:\n{card}")
         if not hasattr(parsed, "rev"):
             fail(f"card {number} has no REV:\n{card}")
