@@ -400,7 +400,8 @@ QString labelOf(const Property& property, const QString& groupLabel)
 }
 
 // The lines of one address part: separate values (a comma list, as this
-// program writes Ad1, Ad2 and Ad3) each in their place, or one value split at its line breaks.
+// program writes Ad1, Ad2 and Ad3 in X-PHONEBOOK-STREET) each in their place, or one value split at its line
+// breaks.
 QStringList addressLines(const QString& part, bool version21)
 {
     const QStringList values = version21 ? QStringList{part} : splitEscaped(part, u',');
@@ -737,15 +738,16 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin&
                 optionalProperty(TypedProperty + column.vCardType, typedNumber);
         }
 
+        const QStringList lines = streetLines(record);
         QStringList street;
-        for (const QString& line : streetLines(record))
+        for (const QString& line : lines)
             street << escaped(line);
         const QString city = escaped(record.text(ContactColumns::name(ContactColumns::City)));
         const QString postcode = escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
         if (!(street.join(QString()) + city + postcode).isEmpty())
             property(QStringLiteral("ADR;TYPE=HOME"),
                      QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
-        if (!streetComesBack(record, streetLines(record)))
+        if (!streetComesBack(record, lines))
             property(StreetProperty,
                      QStringList{escaped(record.text(ContactColumns::name(ContactColumns::Ad1))),
                                  escaped(record.text(ContactColumns::name(ContactColumns::Ad2))),
