@@ -2,6 +2,7 @@
 
 #include "exchange/ContactIdentity.h"
 #include "exchange/CsvFormat.h"
+#include "exchange/DirectoryIdentity.h"
 #include "exchange/NewFile.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
@@ -321,8 +322,16 @@ int ContactExchange::exportFile(const QString& database, const QString& file, Fo
 {
     Connection connection;
     connection.open(database);
+    if (format == Format::Csv) {
+        const QList<ContactRecord> records = load(connection);
+        NewFile::write(file, CsvFormat::write(records));
+        return int(records.size());
+    }
+    // The directory gets its identity only for an export that can be written.
+    NewFile::refuseExisting(file);
+    const VCardFormat::Origin origin{DirectoryIdentity::obtain(connection), QDateTime::currentDateTimeUtc()};
     const QList<ContactRecord> records = load(connection);
-    NewFile::write(file, format == Format::VCard ? VCardFormat::write(records) : CsvFormat::write(records));
+    NewFile::write(file, VCardFormat::write(records, origin));
     return int(records.size());
 }
 

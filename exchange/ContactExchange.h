@@ -51,7 +51,9 @@ public:
     };
 
     // Writes a new file with every contact in Row order and returns how many
-    // there were. Throws DatabaseError; an existing file is left unchanged.
+    // there were. Throws DatabaseError; an existing file is left unchanged. A
+    // vCard export gives the directory its identity first when it has none
+    // (DirectoryIdentity), for the cards' UIDs.
     static int exportFile(const QString& database, const QString& file, Format format);
 
     // Adds the contacts of `file` to an existing database, but for records with

@@ -1,6 +1,7 @@
 #include "exchange/DirectoryCopy.h"
 
 #include "data/Schema.h"
+#include "exchange/DirectoryIdentity.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/Statement.h"
@@ -57,6 +58,8 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
         if (to.isServer() && summary.contacts > 0)
             to.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('phone', '_rowid_'), (SELECT "
                                       "max(_rowid_) FROM Phone))"));
+        // The contacts keep the UIDs of their cards with the directory's identity.
+        DirectoryIdentity::copy(from, to);
         to.execute(QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
         if (to.inTransaction())

@@ -6,7 +6,7 @@ class Connection;
 
 // Copies every group and contact of one open store into the empty tables of
 // another, file or server either way: the groups in their order, every contact
-// under the Row it has.
+// under the Row it has, and the directory's identity (DirectoryIdentity).
 class DirectoryCopy
 {
 public:

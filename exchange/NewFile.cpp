@@ -13,12 +13,17 @@ namespace {
     throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
+void failWhenExisting(const QString& path)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        fail(path, QStringLiteral("the file already exists and was left unchanged."));
+}
+
 void openExclusively(QFile& file)
 {
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return;
-    if (QFileInfo::exists(file.fileName()) || QFileInfo(file.fileName()).isSymLink())
-        fail(file.fileName(), QStringLiteral("the file already exists and was left unchanged."));
+    failWhenExisting(file.fileName());
     fail(file.fileName(), file.errorString());
 }
 
@@ -28,6 +33,11 @@ void NewFile::claim(const QString& path)
 {
     QFile file(path);
     openExclusively(file);
+}
+
+void NewFile::refuseExisting(const QString& path)
+{
+    failWhenExisting(path);
 }
 
 void NewFile::write(const QString& path, const QByteArray& bytes)

@@ -12,6 +12,9 @@ public:
     // Creates an empty file at `path`, failing when anything is there already.
     // Throws DatabaseError.
     static void claim(const QString& path);
+    // Fails as claim would when anything is at `path`, creating nothing: for a
+    // caller that must not change anything else before a write that would fail.
+    static void refuseExisting(const QString& path);
 
     // Creates `path` with `bytes` as its content; a partly written file is
     // removed again. Throws DatabaseError.

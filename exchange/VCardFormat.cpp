@@ -1,11 +1,14 @@
 #include "exchange/VCardFormat.h"
 
+#include "exchange/DirectoryIdentity.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "store/Conversions.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,8 @@ QString propertyOf(ContactColumns::Id id)
 
 // Followed by a TEL type: the number as typed, where TEL carries it with its prefix.
 const QString TypedProperty = QStringLiteral("X-PHONEBOOK-TYPED-");
+// The three address lines each in its place, where ADR's street would not bring them back.
+const QString StreetProperty = QStringLiteral("X-PHONEBOOK-STREET");
 const QString PersianComma = QStringLiteral("، ");
 
 QString escaped(QString text)
@@ -138,35 +143,89 @@ QString digitsOf(const QString& text)
     return digits;
 }
 
-// A landline number as a phone must dial it: with the prefix in front unless
-// it already starts with the prefix, a 0 or a +.
-QString dialable(const QString& number, const QString& prefix)
+// The zero of the one digit set a text's digits are in: null when it has no
+// digits or mixes sets, as ASCII and Persian digits.
+QChar digitSetOf(const QString& text)
 {
-    const QString prefixDigits = digitsOf(prefix);
-    const QString numberDigits = digitsOf(number);
-    if (prefixDigits.isEmpty() || numberDigits.isEmpty() || numberDigits.startsWith(u'0') ||
-        numberDigits.startsWith(prefixDigits))
-        return number;
-    for (const QChar c : number) {
-        if (c == u'+')
-            return number;
-        if (c.isDigit())
-            break;
+    QChar zero;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            continue;
+        const QChar own(char16_t(c.unicode() - c.digitValue()));
+        if (!zero.isNull() && zero != own)
+            return {};
+        zero = own;
     }
-    return prefix.trimmed() + number;
+    return zero;
 }
 
-// N as family;given;;; with the name split at its last blank, so that a
-// phone sorting by family name files it; a name of one word is the family name.
+bool onlyDigitsAndSeparators(const QString& number)
+{
+    return std::all_of(number.cbegin(), number.cend(),
+                       [](QChar c) { return c.isDigit() || QStringLiteral(" -.()").contains(c); });
+}
+
+// A national number: 0, area code and local number, as 021 22334455.
+constexpr qsizetype LongestDialledNumber = 11;
+
+// A landline number as a phone must dial it: the prefix in front, with the 0 a
+// bare area code lacks, in the number's own digit set. Only where the result is
+// one such number; anything else is written as typed: a number starting with 0
+// or +, holding more than digits and separators (a list, an extension), too long
+// for one number (a range, or the area code typed already), in mixed digit sets,
+// or a prefix that is not only digits.
+QString dialable(const QString& number, const QString& prefix)
+{
+    const QString typed = number.trimmed();
+    const QString prefixText = prefix.trimmed();
+    const QString prefixDigits = digitsOf(prefixText);
+    const QString numberDigits = digitsOf(typed);
+    const QChar zero = digitSetOf(typed);
+    const bool leadingZero = prefixDigits.startsWith(u'0');
+    if (prefixDigits.isEmpty() || prefixDigits.size() != prefixText.size() || zero.isNull() ||
+        numberDigits.startsWith(u'0') || !onlyDigitsAndSeparators(typed) ||
+        (leadingZero ? 0 : 1) + prefixDigits.size() + numberDigits.size() > LongestDialledNumber)
+        return number;
+    QString dialled = leadingZero ? QString() : QString(zero);
+    for (const QChar digit : prefixDigits)
+        dialled += QChar(char16_t(zero.unicode() + digit.digitValue()));
+    return dialled + typed;
+}
+
+// N with the whole name as the given name: a phone shows it as typed, and no
+// part of it is taken for a family name it may not be.
 QString structuredName(const QString& name)
 {
-    const QString whole = name.trimmed();
-    qsizetype blank = whole.size() - 1;
-    while (blank >= 0 && !whole[blank].isSpace())
-        --blank;
-    const QString family = whole.mid(blank + 1);
-    const QString given = blank < 0 ? QString() : whole.left(blank).trimmed();
-    return escaped(family) + u';' + escaped(given) + QStringLiteral(";;;");
+    return u';' + escaped(name.trimmed()) + QStringLiteral(";;;");
+}
+
+// The street of ADR: the address lines one to a line, as phones write them,
+// without the empty lines at the end.
+QStringList streetLines(const ContactRecord& record)
+{
+    QStringList lines{record.text(ContactColumns::name(ContactColumns::Ad1)),
+                      record.text(ContactColumns::name(ContactColumns::Ad2)),
+                      record.text(ContactColumns::name(ContactColumns::Ad3))};
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A reader splitting the street at its line breaks and passing over blank lines
+// finds each column again: no line holds a break or is blank, and what was left
+// off the end was empty.
+bool streetComesBack(const ContactRecord& record, const QStringList& lines)
+{
+    for (const QString& line : lines)
+        if (line.trimmed().isEmpty() || line.contains(u'\n') || line.contains(u'\r'))
+            return false;
+    const QStringList columns{ContactColumns::name(ContactColumns::Ad1),
+                              ContactColumns::name(ContactColumns::Ad2),
+                              ContactColumns::name(ContactColumns::Ad3)};
+    for (qsizetype i = lines.size(); i < columns.size(); ++i)
+        if (!record.text(columns[i]).isEmpty())
+            return false;
+    return true;
 }
 
 struct PhysicalLine
@@ -341,7 +400,8 @@ QString labelOf(const Property& property, const QString& groupLabel)
 }
 
 // The lines of one address part: separate values (a comma list, as this
-// program writes Ad1, Ad2 and Ad3) each in their place, or one value split at its line breaks.
+// program writes Ad1, Ad2 and Ad3 in X-PHONEBOOK-STREET) each in their place, or one value split at its line
+// breaks.
 QStringList addressLines(const QString& part, bool version21)
 {
     const QStringList values = version21 ? QStringList{part} : splitEscaped(part, u',');
@@ -521,6 +581,8 @@ private:
         QString nameFromParts;
         QString organisation;
         QHash<QString, QString> typed;
+        QString street;
+        bool ownFactory = false;
         bool addressTaken = false;
         for (const Property& property : std::as_const(m_properties)) {
             const QString& name = property.name;
@@ -551,6 +613,9 @@ private:
                 card.texts[ContactColumns::name(ContactColumns::Pish)] = text;
             } else if (name == propertyOf(ContactColumns::Factory)) {
                 card.texts[ContactColumns::name(ContactColumns::Factory)] = text;
+                ownFactory = true;
+            } else if (name == StreetProperty) {
+                street = property.value;
             } else if (name == propertyOf(ContactColumns::Code)) {
                 try {
                     card.groupCode = StrToInt(text);
@@ -572,6 +637,13 @@ private:
                 card.extras.append({ContactRecord::Extra::Kind::Other, label, text});
             }
         }
+        if (!street.isEmpty())
+            card.setStreetLines(addressLines(street, version21));
+        // This program writes its factory as ORG too, which is then no organisation besides.
+        if (ownFactory)
+            card.extras.removeIf([](const ContactRecord::Extra& extra) {
+                return extra.kind == ContactRecord::Extra::Kind::Organisation;
+            });
         card.texts[ContactColumns::name(ContactColumns::Name)] =
             !fullName.isEmpty() ? fullName : (!nameFromParts.isEmpty() ? nameFromParts : organisation);
         for (const ContactColumn& column : telephoneColumns())
@@ -631,7 +703,7 @@ private:
 
 } // namespace
 
-QByteArray VCardFormat::write(const QList<ContactRecord>& records)
+QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin& origin)
 {
     QByteArray result;
     const auto property = [&result](const QString& name, const QString& value) {
@@ -641,12 +713,20 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records)
         if (!text.isEmpty())
             property(name, escaped(text));
     };
+    const QString revised =
+        origin.revised.isValid() ? origin.revised.toUTC().toString(Qt::ISODate) : QString();
     for (const ContactRecord& record : records) {
         property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
         property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
+        if (!origin.directory.isNull() && record.row)
+            property(QStringLiteral("UID"), DirectoryIdentity::contactUid(origin.directory, *record.row));
+        if (!revised.isEmpty())
+            property(QStringLiteral("REV"), revised);
         const QString name = record.text(ContactColumns::name(ContactColumns::Name));
         property(propertyOf(ContactColumns::Name), escaped(name));
         property(QStringLiteral("N"), structuredName(name));
+        const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
+        optionalProperty(QStringLiteral("ORG"), factory);
         const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
         for (const ContactColumn& column : telephoneColumns()) {
             const QString typedNumber = record.text(column.name);
@@ -658,19 +738,25 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records)
                 optionalProperty(TypedProperty + column.vCardType, typedNumber);
         }
 
-        const QStringList street{escaped(record.text(ContactColumns::name(ContactColumns::Ad1))),
-                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad2))),
-                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad3)))};
+        const QStringList lines = streetLines(record);
+        QStringList street;
+        for (const QString& line : lines)
+            street << escaped(line);
         const QString city = escaped(record.text(ContactColumns::name(ContactColumns::City)));
         const QString postcode = escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
         if (!(street.join(QString()) + city + postcode).isEmpty())
             property(QStringLiteral("ADR;TYPE=HOME"),
-                     QStringLiteral(";;%1;%2;;%3;").arg(street.join(u','), city, postcode));
+                     QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
+        if (!streetComesBack(record, lines))
+            property(StreetProperty,
+                     QStringList{escaped(record.text(ContactColumns::name(ContactColumns::Ad1))),
+                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad2))),
+                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad3)))}
+                         .join(u','));
 
         optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
         optionalProperty(propertyOf(ContactColumns::Pish), prefix);
-        optionalProperty(propertyOf(ContactColumns::Factory),
-                         record.text(ContactColumns::name(ContactColumns::Factory)));
+        optionalProperty(propertyOf(ContactColumns::Factory), factory);
         if (record.groupCode)
             property(propertyOf(ContactColumns::Code), QString::number(*record.groupCode));
         property(QStringLiteral("END"), QStringLiteral("VCARD"));

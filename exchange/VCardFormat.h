@@ -3,18 +3,23 @@
 #include "exchange/ContactRecord.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QUuid>
 
 // Contacts as vCard, the form phones and address books exchange.
 //
 // Writing gives vCard 3.0 in UTF-8. Every column travels: the name as FN and
-// N, the four numbers as TEL, the address lines, city and postal code as ADR,
-// the group as CATEGORIES, and the dialling prefix, factory and group code as
-// X-PHONEBOOK- properties. N splits the name at its last blank into given and
-// family name, so that a phone sorting by family name files it sensibly; FN
-// keeps the name exactly. A landline number typed without its prefix is
-// written with the prefix in front, so that a phone can dial it, and the
-// typed text travels beside it as X-PHONEBOOK-TYPED-HOME, -WORK or -FAX.
-// Line breaks inside a text travel as \n, so a CR in a text comes back as LF.
+// as N's given name (no family name is guessed from it), the four numbers as
+// TEL, the address lines one to a line in ADR's street with the city and postal
+// code, the factory as ORG, the group as CATEGORIES, and the dialling prefix,
+// factory and group code as X-PHONEBOOK- properties. A landline number typed
+// without its prefix is written with the prefix in front where that gives one
+// dialable number, and the typed text travels beside it as
+// X-PHONEBOOK-TYPED-HOME, -WORK or -FAX; address lines that ADR's street would
+// not bring back each in its place travel as X-PHONEBOOK-STREET too. A record
+// from a store gets the UID of its Row in its directory (DirectoryIdentity), so
+// that an address book recognises the contact on the next export. Line breaks
+// inside a text travel as \n, so a CR in a text comes back as LF.
 //
 // Reading takes vCard 2.1, 3.0 and 4.0 as phones and mail programs write
 // them: any line ends, folded lines, quoted-printable and base64 values, any
@@ -23,6 +28,13 @@
 class VCardFormat
 {
 public:
-    static QByteArray write(const QList<ContactRecord>& records);
+    // Where cards come from: the identity of the directory whose records they are,
+    // and when they were written, as every card's REV. Records read elsewhere have none.
+    struct Origin
+    {
+        QUuid directory;
+        QDateTime revised;
+    };
+    static QByteArray write(const QList<ContactRecord>& records, const Origin& origin = {});
     static ParsedContacts read(const QByteArray& bytes);
 };

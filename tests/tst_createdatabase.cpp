@@ -79,6 +79,23 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The UID of each card in a vCard export of `database` (a file or a URI), in Row order.
+QStringList exportedUids(const QString& database, const QString& file)
+{
+    QStringList arguments{QStringLiteral("export-vcard"), database, file};
+    if (Connection::isServerLocation(database))
+        arguments = QStringList{QStringLiteral("export-vcard"), QStringLiteral("--database"), database, file};
+    QProcess tool;
+    tool.start(PHONEBOOK_TOOL, arguments);
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {QString::fromUtf8(tool.readAllStandardError())};
+    QStringList uids;
+    for (const QByteArray& line : readAll(file).split('\n'))
+        if (line.startsWith("UID:"))
+            uids << QString::fromUtf8(line.mid(4).trimmed());
+    return uids;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -432,11 +449,16 @@ private slots:
         server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
         CreateDatabase::createOnServer(uri, {});
 
+        // Cards exported before keep their UIDs on the server and in the file copied back.
+        const QStringList uids = exportedUids(source, from.filePath(QStringLiteral("before.vcf")));
+        QCOMPARE(uids.size(), 56);
         const ToolRun up = runTool({"copy", source, uri});
         QVERIFY2(up.exitCode == 0, qPrintable(up.errors));
+        QCOMPARE(exportedUids(uri, from.filePath(QStringLiteral("server.vcf"))), uids);
         const ToolRun down = runTool({"copy", uri, back.path()});
         QVERIFY2(down.exitCode == 0, qPrintable(down.errors));
         const QString copied = back.filePath(Schema::DatabaseFileName);
+        QCOMPARE(exportedUids(copied, back.filePath(QStringLiteral("back.vcf"))), uids);
         const char* groups = "SELECT Code, Name FROM Grp ORDER BY rowid";
         const char* contacts =
             "SELECT Code, Name, Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1, "

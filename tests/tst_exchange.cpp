@@ -1,4 +1,6 @@
 #include "exchange/ContactExchange.h"
+#include "exchange/DatabaseBackup.h"
+#include "exchange/DirectoryCopy.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/UserText.h"
@@ -41,6 +43,21 @@ QString importFailure(TestDatabase& db, const QString& file, ContactExchange::Fo
     return {};
 }
 
+// Each card's value of `property` ("UID", "REV") in a vCard export of `database`,
+// in Row order; an empty text for a card without one.
+QStringList exportedValues(const QString& database, const QString& file, const QByteArray& property)
+{
+    ContactExchange::exportFile(database, file, ContactExchange::Format::VCard);
+    QStringList values;
+    for (const QByteArray& line : readFile(file).split('\n')) {
+        if (line.startsWith("BEGIN:VCARD"))
+            values << QString();
+        else if (line.startsWith(property + ':'))
+            values.last() = QString::fromUtf8(line.mid(property.size() + 1).trimmed());
+    }
+    return values;
+}
+
 } // namespace
 
 class ExchangeTest : public QObject
@@ -51,6 +68,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void vcardLinesAreFoldedWithinUtf8();
+    void cardsKeepTheirUid();
     void spreadsheetCsvImports();
     void groupsFoundByNameAndCodeOrCreated();
     void duplicatesAreSkipped();
@@ -151,6 +169,56 @@ void ExchangeTest::vcardLinesAreFoldedWithinUtf8()
         QVERIFY2(!decoder.hasError(), "no UTF-8 sequence is split across lines");
     }
     QVERIFY(bytes.count("\r\n ") >= 2);
+}
+
+// A card's UID stays with its contact: the same on every export, kept by a copy
+// and by a backup, another for each contact and for another directory's same Row.
+void ExchangeTest::cardsKeepTheirUid()
+{
+    TestDatabase source;
+    source.addGroup(1, QStringLiteral("دوستان"));
+    source.addContact(1, QStringLiteral("الف"));
+    source.addContact(1, QStringLiteral("ب"));
+    const QString schema = QStringLiteral("SELECT sql FROM sqlite_master WHERE name IN ('Phone', 'Grp')");
+    const QStringList tables = source.rows(schema);
+    const QString folder = source.folder();
+
+    const QStringList uids = exportedValues(source.path(), folder + QStringLiteral("/1.vcf"), "UID");
+    QCOMPARE(uids.size(), 2);
+    QVERIFY2(uids[0].startsWith(QStringLiteral("urn:uuid:")) && uids[0] != uids[1],
+             qPrintable(uids.join(u' ')));
+    QCOMPARE(exportedValues(source.path(), folder + QStringLiteral("/2.vcf"), "UID"), uids);
+    for (const QString& revised : exportedValues(source.path(), folder + QStringLiteral("/3.vcf"), "REV"))
+        QVERIFY2(QDateTime::fromString(revised, Qt::ISODate).isValid(), qPrintable(revised));
+    QCOMPARE(source.rows(schema), tables);
+
+    // The first contact gone, a new one added: its Row is new, and so is its UID.
+    source.exec(QStringLiteral("DELETE FROM Phone WHERE Name = 'الف'"));
+    source.addContact(1, QStringLiteral("پ"));
+    const QStringList afterChange = exportedValues(source.path(), folder + QStringLiteral("/4.vcf"), "UID");
+    QCOMPARE(afterChange.value(0), uids[1]);
+    QVERIFY(!uids.contains(afterChange.value(1)));
+
+    TestDatabase other;
+    other.addContact(1, QStringLiteral("الف"));
+    other.addContact(1, QStringLiteral("ب"));
+    const QStringList otherUids =
+        exportedValues(other.path(), other.folder() + QStringLiteral("/o.vcf"), "UID");
+    QCOMPARE(otherUids.size(), 2);
+    QVERIFY(!otherUids.contains(uids[0]) && !otherUids.contains(uids[1]));
+
+    TestDatabase copied;
+    {
+        Connection from;
+        from.open(source.path());
+        Connection to;
+        to.open(copied.path());
+        DirectoryCopy::run(from, to);
+    }
+    QCOMPARE(exportedValues(copied.path(), copied.folder() + QStringLiteral("/c.vcf"), "UID"), afterChange);
+    const QString backup = folder + QStringLiteral("/backup.mdb");
+    DatabaseBackup::run(source.path(), backup);
+    QCOMPARE(exportedValues(backup, folder + QStringLiteral("/b.vcf"), "UID"), afterChange);
 }
 
 // What a spreadsheet program saves back: BOM, CRLF, columns in another order

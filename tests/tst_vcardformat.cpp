@@ -69,6 +69,9 @@ private slots:
     void dialableNumbers();
     void structuredName_data();
     void structuredName();
+    void streetLines_data();
+    void streetLines();
+    void factoryAsOrganisation();
     void roundTrip();
 };
 
@@ -377,6 +380,24 @@ void VCardFormatTest::dialableNumbers_data()
     QTest::newRow("international") << QStringLiteral("084") << QStringLiteral("+98 21 8877")
                                    << QStringLiteral("+98 21 8877");
     QTest::newRow("no prefix") << QString() << QStringLiteral("4746454") << QStringLiteral("4746454");
+    QTest::newRow("bare area code gets its 0")
+        << QStringLiteral("21") << QStringLiteral("22334455") << QStringLiteral("02122334455");
+    QTest::newRow("range as typed") << QStringLiteral("21") << QStringLiteral("22334455 - 22334466")
+                                    << QStringLiteral("22334455 - 22334466");
+    QTest::newRow("Persian prefix, ASCII number")
+        << QStringLiteral("۰۲۱") << QStringLiteral("88776600") << QStringLiteral("02188776600");
+    QTest::newRow("ASCII prefix, Persian number")
+        << QStringLiteral("21") << QStringLiteral("۸۸۷۷۶۶۰۰") << QStringLiteral("۰۲۱۸۸۷۷۶۶۰۰");
+    QTest::newRow("number in mixed digit sets")
+        << QStringLiteral("021") << QStringLiteral("۸۸۷۷6600") << QStringLiteral("۸۸۷۷6600");
+    QTest::newRow("extension") << QStringLiteral("021") << QStringLiteral("88776600 x12")
+                               << QStringLiteral("88776600 x12");
+    QTest::newRow("list") << QStringLiteral("021") << QStringLiteral("88776600/1")
+                          << QStringLiteral("88776600/1");
+    QTest::newRow("area code typed already")
+        << QStringLiteral("084") << QStringLiteral("844746454") << QStringLiteral("844746454");
+    QTest::newRow("prefix not only digits")
+        << QStringLiteral("+98 21") << QStringLiteral("88776600") << QStringLiteral("88776600");
 }
 
 // Home, Company and Fax are dialled with the prefix; the mobile never is; our
@@ -418,16 +439,16 @@ void VCardFormatTest::structuredName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("structured");
-    QTest::newRow("given and family") << QStringLiteral("علی رضایی") << QStringLiteral("رضایی;علی;;;");
-    QTest::newRow("two given names") << QStringLiteral(" محمد علی  کریمی‌نژاد ")
-                                     << QStringLiteral("کریمی‌نژاد;محمد علی;;;");
-    QTest::newRow("one word") << QStringLiteral("رضا") << QStringLiteral("رضا;;;;");
+    QTest::newRow("given and family") << QStringLiteral("علی رضایی") << QStringLiteral(";علی رضایی;;;");
+    QTest::newRow("title and blanks inside")
+        << QStringLiteral(" دکتر حسین  محمدی ") << QStringLiteral(";دکتر حسین  محمدی;;;");
+    QTest::newRow("one word") << QStringLiteral("رضا") << QStringLiteral(";رضا;;;");
     QTest::newRow("separators escaped")
-        << QStringLiteral("Smith, Jo; Jr") << QStringLiteral("Jr;Smith\\, Jo\\;;;;");
+        << QStringLiteral("Smith, Jo; Jr") << QStringLiteral(";Smith\\, Jo\\; Jr;;;");
     QTest::newRow("empty") << QString() << QStringLiteral(";;;;");
 }
 
-// N lets a phone show and sort the whole name; FN brings it back exactly.
+// N lets a phone show the whole name as typed, no family name guessed; FN brings it back exactly.
 void VCardFormatTest::structuredName()
 {
     QFETCH(QString, name);
@@ -435,6 +456,67 @@ void VCardFormatTest::structuredName()
     const QByteArray file = VCardFormat::write({contact({QStringLiteral("Name"), name})});
     QVERIFY2(file.contains((QStringLiteral("\r\nN:") + structured + QStringLiteral("\r\n")).toUtf8()), file);
     QCOMPARE(VCardFormat::read(file).records.value(0).text(QStringLiteral("Name")), name);
+}
+
+void VCardFormatTest::streetLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("street");
+    QTest::addColumn<bool>("keptAside");
+    QTest::newRow("three lines") << QStringList{QStringLiteral("کوچه ۱۲"), QStringLiteral("پلاک ۳۴"),
+                                                QStringLiteral("طبقه ۲")}
+                                 << QStringLiteral("کوچه ۱۲\\nپلاک ۳۴\\nطبقه ۲") << false;
+    QTest::newRow("empty lines at the end left out")
+        << QStringList{QStringLiteral("خیابان بالا"), QString(), QString()} << QStringLiteral("خیابان بالا")
+        << false;
+    QTest::newRow("comma inside a line") << QStringList{QStringLiteral("بلوار, دانشجو"), QString(), QString()}
+                                         << QStringLiteral("بلوار\\, دانشجو") << false;
+    QTest::newRow("empty line between") << QStringList{QStringLiteral("الف"), QString(), QStringLiteral("ج")}
+                                        << QStringLiteral("الف\\n\\nج") << true;
+    QTest::newRow("break inside a line") << QStringList{QStringLiteral("کوچه\nدوم"), QString(), QString()}
+                                         << QStringLiteral("کوچه\\nدوم") << true;
+    QTest::newRow("blank line at the end")
+        << QStringList{QStringLiteral("الف"), QString(), QStringLiteral(" ")} << QStringLiteral("الف")
+        << true;
+}
+
+// ADR's street holds the lines one to a line, as phones write them; where that
+// would not bring each line back to its column, our own property keeps them.
+void VCardFormatTest::streetLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, street);
+    QFETCH(bool, keptAside);
+    const ContactRecord record =
+        contact({QStringLiteral("Name"), QStringLiteral("نشانی"), QStringLiteral("Ad1"), lines[0],
+                 QStringLiteral("Ad2"), lines[1], QStringLiteral("Ad3"), lines[2], QStringLiteral("City"),
+                 QStringLiteral("قم")});
+    const QByteArray file = VCardFormat::write({record});
+    QVERIFY2(file.contains(
+                 (QStringLiteral("\r\nADR;TYPE=HOME:;;") + street + QStringLiteral(";قم;;;\r\n")).toUtf8()),
+             file);
+    QCOMPARE(file.contains("\r\nX-PHONEBOOK-STREET:"), keptAside);
+    QCOMPARE(columnsOf(VCardFormat::read(file).records.value(0)), columnsOf(record));
+}
+
+// Phones and address books show the factory as the company; our own reader
+// takes it back once, not again as an organisation besides.
+void VCardFormatTest::factoryAsOrganisation()
+{
+    const QByteArray file =
+        VCardFormat::write({contact({QStringLiteral("Name"), QStringLiteral("رضا"), QStringLiteral("Factory"),
+                                     QStringLiteral("سیمان; ایلام")})});
+    QVERIFY2(file.contains("\r\nORG:سیمان\\; ایلام\r\n"), file);
+    const ContactRecord ours = VCardFormat::read(file).records.value(0);
+    QCOMPARE(ours.text(QStringLiteral("Factory")), QStringLiteral("سیمان; ایلام"));
+    QCOMPARE(extrasOf(ours), QStringList());
+
+    QByteArray asPhoneSeesIt;
+    for (const QByteArray& line : file.split('\n'))
+        if (!line.startsWith("X-PHONEBOOK"))
+            asPhoneSeesIt += line + '\n';
+    QCOMPARE(extrasOf(VCardFormat::read(asPhoneSeesIt).records.value(0)),
+             QStringList{QStringLiteral("org|ORG|سیمان; ایلام")});
 }
 
 // Whatever write gives, read gives back: every column, the group and its code.

@@ -1,0 +1,81 @@
+#include "exchange/DirectoryIdentity.h"
+
+#include "store/Connection.h"
+#include "store/DatabaseError.h"
+#include "store/Statement.h"
+
+namespace {
+
+// Asked of the catalogue, not by reading the table: on a server a failed
+// statement would end the transaction the caller is in.
+bool hasTable(const Connection& connection)
+{
+    Statement found(
+        connection,
+        connection.isServer()
+            ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                             "current_schema() AND table_name = 'directoryidentity'")
+            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                             "'DirectoryIdentity'"));
+    return found.step() && found.integer(0) > 0;
+}
+
+void create(Connection& connection)
+{
+    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS DirectoryIdentity (Id TEXT NOT NULL)"));
+}
+
+void store(Connection& connection, const QUuid& identity)
+{
+    connection.execute(QStringLiteral("DELETE FROM DirectoryIdentity"));
+    Statement insert(connection, QStringLiteral("INSERT INTO DirectoryIdentity (Id) VALUES (?)"));
+    insert.bind(1, identity.toString(QUuid::WithoutBraces));
+    insert.step();
+}
+
+} // namespace
+
+QUuid DirectoryIdentity::read(const Connection& connection)
+{
+    if (!hasTable(connection))
+        return {};
+    Statement identity(connection, QStringLiteral("SELECT Id FROM DirectoryIdentity LIMIT 1"));
+    return identity.step() ? QUuid::fromString(identity.text(0)) : QUuid();
+}
+
+QUuid DirectoryIdentity::obtain(Connection& connection)
+{
+    if (const QUuid identity = read(connection); !identity.isNull())
+        return identity;
+    connection.beginWriting();
+    try {
+        create(connection);
+        // Another writer may have made it meanwhile; its identity is the one.
+        QUuid identity = read(connection);
+        if (identity.isNull()) {
+            identity = QUuid::createUuid();
+            store(connection, identity);
+        }
+        connection.execute(QStringLiteral("COMMIT"));
+        return identity;
+    } catch (const DatabaseError&) {
+        if (connection.inTransaction())
+            connection.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void DirectoryIdentity::copy(const Connection& from, Connection& to)
+{
+    const QUuid identity = read(from);
+    if (identity.isNull())
+        return;
+    create(to);
+    store(to, identity);
+}
+
+QString DirectoryIdentity::contactUid(const QUuid& identity, qint64 row)
+{
+    return QStringLiteral("urn:uuid:") +
+           QUuid::createUuidV5(identity, QByteArray::number(row)).toString(QUuid::WithoutBraces);
+}
