@@ -1,6 +1,7 @@
 #include "exchange/ContactExchange.h"
 
 #include "exchange/CsvFormat.h"
+#include "exchange/LdifFormat.h"
 #include "exchange/NewFile.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -192,6 +194,43 @@ QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange
     return texts;
 }
 
+ParsedContacts parsedFile(const QByteArray& bytes, ContactExchange::Format format)
+{
+    switch (format) {
+    case ContactExchange::Format::VCard:
+        return VCardFormat::read(bytes);
+    case ContactExchange::Format::Csv:
+        return CsvFormat::read(bytes);
+    case ContactExchange::Format::Ldif:
+        break;
+    }
+    return LdifFormat::read(bytes);
+}
+
+// The cards of every file in a folder, as if they were one file; each problem
+// names its file, as each encoding does when the files differ.
+ParsedContacts parsedFolder(const QString& folder)
+{
+    ParsedContacts result;
+    QStringList encodings;
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                                            QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : files) {
+        const ParsedContacts parsed = VCardFormat::read(readFile(dir.filePath(name)));
+        result.records += parsed.records;
+        for (const QString& problem : parsed.problems)
+            result.problems << name + QStringLiteral(": ") + problem;
+        for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
+            result.skipped[it.key()] += it.value();
+        if (!encodings.contains(parsed.encoding))
+            encodings << parsed.encoding;
+    }
+    result.problems = ProblemList::firstOf(result.problems);
+    result.encoding = encodings.join(QStringLiteral(", "));
+    return result;
+}
+
 } // namespace
 
 QList<ContactRecord> ContactExchange::load(const Connection& connection)
@@ -283,15 +322,18 @@ int ContactExchange::exportFile(const QString& database, const QString& file, Fo
     Connection connection;
     connection.open(database);
     const QList<ContactRecord> records = load(connection);
-    NewFile::write(file, format == Format::VCard ? VCardFormat::write(records) : CsvFormat::write(records));
+    NewFile::write(file, format == Format::VCard ? VCardFormat::write(records)
+                         : format == Format::Csv ? CsvFormat::write(records)
+                                                 : LdifFormat::write(records));
     return int(records.size());
 }
 
 ContactExchange::Summary ContactExchange::importFile(const QString& database, const QString& file,
                                                      Format format, const ContactImportOptions& options)
 {
-    const QByteArray bytes = readFile(file);
-    const ParsedContacts parsed = format == Format::VCard ? VCardFormat::read(bytes) : CsvFormat::read(bytes);
+    const ParsedContacts parsed = format == Format::VCard && QFileInfo(file).isDir()
+                                      ? parsedFolder(file)
+                                      : parsedFile(readFile(file), format);
     const QStringList problems = parsed.problems.isEmpty() ? recordsWithNul(parsed.records) : parsed.problems;
     if (!problems.isEmpty())
         throw DatabaseError(QStringLiteral("%1 was not imported; nothing was added:\n%2")
