@@ -64,6 +64,7 @@ private slots:
     void extrasArePlacedOrReported();
     void phoneExportArrivesWhole();
     void emptyFilesImportNothing();
+    void problemsInAFolderNameTheirFile();
     void malformedFilesAddNothing_data();
     void malformedFilesAddNothing();
 };
@@ -414,6 +415,12 @@ void ExchangeTest::malformedFilesAddNothing_data()
         << QStringList{QStringLiteral("line 5:"), QStringLiteral("line 6:")};
     QTest::newRow("CSV unterminated quote")
         << csv << QByteArray("Name\ngood\n\"never closed\nmore\n") << QStringList{QStringLiteral("line 3:")};
+    QTest::newRow("LDIF line without a colon, broken base64, bad code")
+        << int(ContactExchange::Format::Ldif)
+        << QByteArray("version: 1\n\ndn: cn=a\ncn: a\n\n"              // 1-5
+                      "dn: cn=b\nno colon here\ncn:: !!not base64\n\n" // 6-9
+                      "dn: cn=c\ncn: c\nphonebookGroupCode: x\n")      // 10-12
+        << QStringList{QStringLiteral("line 7:"), QStringLiteral("line 8:"), QStringLiteral("line 12:")};
     QTest::newRow("CSV with no name or number column")
         << csv << QByteArray("Telefon,Handy\na,b\n") << QStringList{QStringLiteral("line 1:")};
 }
@@ -434,6 +441,25 @@ void ExchangeTest::malformedFilesAddNothing()
     QCOMPARE(failure.count(QRegularExpression(QStringLiteral("line \\d+:"))), expectedLines.size());
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Grp")), QStringList{QStringLiteral("1")});
+}
+
+// A problem in a folder of cards names its file; nothing of any file is added.
+void ExchangeTest::problemsInAFolderNameTheirFile()
+{
+    TestDatabase db;
+    const QString folder = db.folder() + QStringLiteral("/cards");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/a.vcf"), "BEGIN:VCARD\r\nFN:good\r\nEND:VCARD\r\n");
+    writeFile(folder + QStringLiteral("/b.vcf"), "BEGIN:VCARD\r\nFN:open\r\n");
+    const QString failure = importFailure(db, folder, ContactExchange::Format::VCard);
+    QVERIFY2(failure.contains(QStringLiteral("b.vcf: line 1:")), qPrintable(failure));
+    QVERIFY2(!failure.contains(QStringLiteral("a.vcf")), qPrintable(failure));
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
+    // A folder without cards holds no contacts.
+    const QString empty = db.folder() + QStringLiteral("/empty");
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(importFailure(db, empty, ContactExchange::Format::VCard)
+                .contains(QStringLiteral("holds no contacts")));
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)

@@ -262,8 +262,7 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("Writes every contact to a new CSV file for spreadsheets."),
          [](const QStringList& a) { return exportTo(Format::Csv, a); }},
         {QStringLiteral("export-ldif"), QStringLiteral("DB OUT.ldif"),
-         QStringLiteral("بیرون بردن همه نشانی‌ها به پرونده LDIF (دفترچه نشانی "
-                        "تاندربرد)"),
+         QStringLiteral("بیرون بردن همه نشانی‌ها به پرونده LDIF"),
          QStringLiteral("Writes every contact to a new LDIF file, as Thunderbird's address book reads it."),
          [](const QStringList& a) { return exportTo(Format::Ldif, a); }},
         {QStringLiteral("export-xlsx"), QStringLiteral("DB OUT.xlsx"),
@@ -274,8 +273,8 @@ const QList<Subcommand>& subcommands()
          exportXlsx},
         {QStringLiteral("import-vcard"),
          QStringLiteral("DB (IN.vcf | FOLDER) [--group NAME] [--allow-duplicates]"),
-         QStringLiteral("آوردن نشانی‌های پرونده vCard یا پوشه‌ای از آن‌ها؛ همه یا "
-                        "هیچ"),
+         QStringLiteral(
+             "آوردن نشانی‌های پرونده یا پوشه vCard؛ همه یا هیچ"),
          QStringLiteral("Adds the contacts of a vCard file, or of every .vcf and .vcard file in FOLDER; all "
                         "of them, or none when any is rejected. A "
                         "contact whose file names no group goes to NAME (default «بدون گروه»); one with "
