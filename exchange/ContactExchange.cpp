@@ -3,6 +3,7 @@
 #include "exchange/ContactIdentity.h"
 #include "exchange/CsvFormat.h"
 #include "exchange/DirectoryIdentity.h"
+#include "exchange/LdifFormat.h"
 #include "exchange/NewFile.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -233,6 +235,43 @@ QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange
     return texts;
 }
 
+ParsedContacts parsedFile(const QByteArray& bytes, ContactExchange::Format format)
+{
+    switch (format) {
+    case ContactExchange::Format::VCard:
+        return VCardFormat::read(bytes);
+    case ContactExchange::Format::Csv:
+        return CsvFormat::read(bytes);
+    case ContactExchange::Format::Ldif:
+        break;
+    }
+    return LdifFormat::read(bytes);
+}
+
+// The cards of every file in a folder, as if they were one file; each problem
+// names its file, as each encoding does when the files differ.
+ParsedContacts parsedFolder(const QString& folder)
+{
+    ParsedContacts result;
+    QStringList encodings;
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                                            QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : files) {
+        const ParsedContacts parsed = VCardFormat::read(readFile(dir.filePath(name)));
+        result.records += parsed.records;
+        for (const QString& problem : parsed.problems)
+            result.problems << name + QStringLiteral(": ") + problem;
+        for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
+            result.skipped[it.key()] += it.value();
+        if (!encodings.contains(parsed.encoding))
+            encodings << parsed.encoding;
+    }
+    result.problems = ProblemList::firstOf(result.problems);
+    result.encoding = encodings.join(QStringLiteral(", "));
+    return result;
+}
+
 } // namespace
 
 QList<ContactRecord> ContactExchange::load(const Connection& connection)
@@ -322,9 +361,9 @@ int ContactExchange::exportFile(const QString& database, const QString& file, Fo
 {
     Connection connection;
     connection.open(database);
-    if (format == Format::Csv) {
+    if (format != Format::VCard) {
         const QList<ContactRecord> records = load(connection);
-        NewFile::write(file, CsvFormat::write(records));
+        NewFile::write(file, format == Format::Csv ? CsvFormat::write(records) : LdifFormat::write(records));
         return int(records.size());
     }
     // The directory gets its identity only for an export that can be written.
@@ -338,8 +377,9 @@ int ContactExchange::exportFile(const QString& database, const QString& file, Fo
 ContactExchange::Summary ContactExchange::importFile(const QString& database, const QString& file,
                                                      Format format, const ContactImportOptions& options)
 {
-    const QByteArray bytes = readFile(file);
-    const ParsedContacts parsed = format == Format::VCard ? VCardFormat::read(bytes) : CsvFormat::read(bytes);
+    const ParsedContacts parsed = format == Format::VCard && QFileInfo(file).isDir()
+                                      ? parsedFolder(file)
+                                      : parsedFile(readFile(file), format);
     const QStringList problems = parsed.problems.isEmpty() ? recordsWithNul(parsed.records) : parsed.problems;
     if (!problems.isEmpty())
         throw DatabaseError(QStringLiteral("%1 was not imported; nothing was added:\n%2")

@@ -21,7 +21,7 @@ struct ContactImportOptions
     std::function<bool(int done, int total)> progress;
 };
 
-// Moves every contact of a database out to a vCard or CSV file, and the
+// Moves every contact of a database out to a vCard, CSV or LDIF file, and the
 // contacts of such a file into a database: all of them in one transaction, or
 // none when any record is rejected.
 class ContactExchange
@@ -30,7 +30,8 @@ public:
     enum class Format
     {
         VCard,
-        Csv
+        Csv,
+        Ldif
     };
 
     // What an import did, for the user: counts, and field by field what was put
@@ -59,7 +60,9 @@ public:
     // Adds the contacts of `file` to an existing database, but for records with
     // neither a name nor a number (an e-mail address or a note alone). Every rejected
     // record is listed by line in the DatabaseError thrown, and then nothing
-    // is added.
+    // is added. For vCard, `file` may be a folder of cards (one a file, as
+    // Outlook and khard keep them): every .vcf and .vcard file in it, in name
+    // order, is read as one, and a problem is named by its file and line.
     static Summary importFile(const QString& database, const QString& file, Format format,
                               const ContactImportOptions& options = {});
     // Adds records read elsewhere, such as an original desktop database's, as

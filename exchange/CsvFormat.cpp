@@ -4,11 +4,11 @@
 #include "exchange/CsvHeader.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
+#include "exchange/TextEncoding.h"
 #include "store/Conversions.h"
 
 #include <QMap>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <optional>
 
 namespace {
@@ -110,224 +110,6 @@ private:
     const QChar m_separator;
     bool m_afterQuote = false;
 };
-
-struct ByteFault
-{
-    int line = 0;
-    uint value = 0; // the byte or UTF-16 unit
-};
-
-// Counts lines over bytes as CsvSplitter counts them in the text: LF, CRLF or CR.
-class LineCounter
-{
-public:
-    void step(uint unit, std::optional<uint> next)
-    {
-        if (unit == '\n' || (unit == '\r' && next != uint('\n')))
-            ++m_line;
-    }
-    int line() const { return m_line; }
-
-private:
-    int m_line = 1;
-};
-
-bool isControl(uint unit)
-{
-    return unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r';
-}
-
-// The length of the UTF-8 sequence starting at `i`, or 0 when none starts there.
-int utf8SequenceAt(const QByteArray& bytes, qsizetype i)
-{
-    const auto lead = uchar(bytes[i]);
-    if (lead < 0x80)
-        return 1;
-    int length = 0;
-    char32_t code = 0;
-    char32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size())
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const auto follower = uchar(bytes[i + k]);
-        if ((follower & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (follower & 0x3F);
-    }
-    return code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0 : length;
-}
-
-// Whether a byte that continues a UTF-8 sequence could, read as windows-1256, follow
-// a letter in Persian text: a letter (پ چ ژ گ ک among them), a joiner, a blank or
-// the punctuation that ends a word.
-bool followsALetterIn1256(uchar byte)
-{
-    static const QList<bool> fitting = [] {
-        QByteArray continuing;
-        for (int value = 0x80; value <= 0xBF; ++value)
-            continuing += char(value);
-        const QString read = QStringDecoder("windows-1256")(continuing);
-        const QString punctuation = QStringLiteral("\u200C\u200D\u060C\u061B\u061F\u00BB\u2026\u201D\u2019");
-        QList<bool> fits;
-        for (const QChar c : read)
-            fits << (c.isLetter() || c.isMark() || c.isSpace() || punctuation.contains(c));
-        return fits;
-    }();
-    return fitting.value(byte - 0x80);
-}
-
-// What the bytes are as UTF-8: how many characters take several bytes, how many
-// of those windows-1256 could not give, and the first byte on each line that is
-// no UTF-8 or no text at all.
-struct Utf8Scan
-{
-    qsizetype multiByte = 0;
-    qsizetype onlyUtf8 = 0;
-    qsizetype invalid = 0;
-    QList<ByteFault> invalidBytes;
-    QList<ByteFault> controlBytes;
-
-    explicit Utf8Scan(const QByteArray& bytes)
-    {
-        LineCounter lines;
-        for (qsizetype i = 0; i < bytes.size();) {
-            const auto byte = uchar(bytes[i]);
-            if (isControl(byte) && (controlBytes.isEmpty() || controlBytes.last().line != lines.line()))
-                controlBytes << ByteFault{lines.line(), byte};
-            const int length = utf8SequenceAt(bytes, i);
-            if (length == 0) {
-                ++invalid;
-                if (invalidBytes.isEmpty() || invalidBytes.last().line != lines.line())
-                    invalidBytes << ByteFault{lines.line(), byte};
-            }
-            multiByte += length > 1 ? 1 : 0;
-            for (int k = 1; k < length; ++k) {
-                if (!followsALetterIn1256(uchar(bytes[i + k]))) {
-                    ++onlyUtf8;
-                    break;
-                }
-            }
-            const qsizetype end = i + std::max(length, 1);
-            for (; i < end; ++i)
-                lines.step(uchar(bytes[i]),
-                           i + 1 < bytes.size() ? std::optional<uint>(uchar(bytes[i + 1])) : std::nullopt);
-        }
-    }
-};
-
-// Without a byte-order mark, UTF-16 shows in the NUL bytes of its ASCII
-// characters (the header's letters, separators, digits), all on one side.
-std::optional<QStringConverter::Encoding> utf16WithoutMark(const QByteArray& bytes)
-{
-    const qsizetype sample = std::min<qsizetype>(bytes.size(), 1024) & ~qsizetype(1);
-    qsizetype evenZeros = 0;
-    qsizetype oddZeros = 0;
-    for (qsizetype i = 0; i < sample; ++i) {
-        if (bytes[i] == 0)
-            ++(i % 2 ? oddZeros : evenZeros);
-    }
-    if (sample == 0)
-        return std::nullopt;
-    if (oddZeros * 4 >= sample / 2 && evenZeros == 0)
-        return QStringConverter::Utf16LE;
-    if (evenZeros * 4 >= sample / 2 && oddZeros == 0)
-        return QStringConverter::Utf16BE;
-    return std::nullopt;
-}
-
-// The lines holding a UTF-16 unit that is half a character or no text.
-QList<ByteFault> utf16Faults(const QByteArray& bytes, bool littleEndian)
-{
-    const auto unitAt = [&](qsizetype i) -> uint {
-        const auto first = uchar(bytes[i]);
-        const auto second = uchar(bytes[i + 1]);
-        return littleEndian ? first | (second << 8) : (first << 8) | second;
-    };
-    QList<ByteFault> faults;
-    LineCounter lines;
-    const qsizetype units = bytes.size() / 2;
-    for (qsizetype u = 0; u < units; ++u) {
-        const uint unit = unitAt(2 * u);
-        const std::optional<uint> next =
-            u + 1 < units ? std::optional<uint>(unitAt(2 * u + 2)) : std::nullopt;
-        bool broken = isControl(unit);
-        if (QChar::isHighSurrogate(unit)) {
-            broken = !next || !QChar::isLowSurrogate(*next);
-            u += broken ? 0 : 1;
-        } else if (QChar::isLowSurrogate(unit)) {
-            broken = true;
-        }
-        if (broken && (faults.isEmpty() || faults.last().line != lines.line()))
-            faults << ByteFault{lines.line(), unit};
-        lines.step(unit, next);
-    }
-    if (bytes.size() % 2 && (faults.isEmpty() || faults.last().line != lines.line()))
-        faults << ByteFault{lines.line(), uchar(bytes.back())};
-    return faults;
-}
-
-void reportFaults(const QList<ByteFault>& faults, const QString& reason, QStringList& problems)
-{
-    for (const ByteFault& fault : faults)
-        problems << QStringLiteral("line %1: %2 (0x%3).")
-                        .arg(fault.line)
-                        .arg(reason)
-                        .arg(fault.value, 2, 16, QLatin1Char('0'));
-}
-
-// The text of the file in the encoding it shows, or none when some of it
-// fits no encoding; either way `result` learns the encoding.
-std::optional<QString> decoded(const QByteArray& bytes, ParsedContacts& result)
-{
-    const int problemsBefore = int(result.problems.size());
-    const auto utf16 = [&](QStringConverter::Encoding encoding,
-                           qsizetype markSize) -> std::optional<QString> {
-        const bool little = encoding == QStringConverter::Utf16LE;
-        result.encoding = little ? QStringLiteral("UTF-16LE") : QStringLiteral("UTF-16BE");
-        const QByteArray content = bytes.mid(markSize);
-        reportFaults(utf16Faults(content, little),
-                     QStringLiteral("a broken character or one that is no text"), result.problems);
-        if (result.problems.size() > problemsBefore)
-            return std::nullopt;
-        return QStringDecoder(encoding, QStringDecoder::Flag::ConvertInitialBom)(content);
-    };
-    if (bytes.startsWith("\xFF\xFE"))
-        return utf16(QStringConverter::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return utf16(QStringConverter::Utf16BE, 2);
-    if (const auto encoding = utf16WithoutMark(bytes))
-        return utf16(*encoding, 0);
-
-    const bool marked = bytes.startsWith(ByteOrderMark);
-    const QByteArray content = marked ? bytes.mid(ByteOrderMark.size()) : bytes;
-    const Utf8Scan scan(content);
-    // A stray byte in text that is otherwise UTF-8 is a fault, not a sign of windows-1256;
-    // so are any number of them beside a character that windows-1256 text would not hold
-    // but damaged UTF-8 does.
-    const bool utf8 = marked || scan.invalid == 0 || scan.multiByte > scan.invalid || scan.onlyUtf8 > 0;
-    result.encoding = utf8 ? (marked ? QStringLiteral("UTF-8 with BOM") : QStringLiteral("UTF-8"))
-                           : QStringLiteral("windows-1256");
-    if (utf8)
-        reportFaults(scan.invalidBytes,
-                     QStringLiteral("a byte that is not UTF-8, as the rest of the file is"), result.problems);
-    reportFaults(scan.controlBytes, QStringLiteral("a control byte that is no text in any encoding"),
-                 result.problems);
-    if (result.problems.size() > problemsBefore)
-        return std::nullopt;
-    if (utf8)
-        return QString::fromUtf8(content);
-    // The code page has no Persian yeh: Windows saves ی as its Arabic yeh.
-    return QString(QStringDecoder("windows-1256")(content)).replace(QChar(0x064A), QChar(0x06CC));
-}
 
 // The separator the header row uses most outside quotes: ',', ';' or a tab.
 QChar separatorOf(const QString& text)
@@ -595,7 +377,7 @@ QByteArray CsvFormat::write(const QList<ContactRecord>& records)
 ParsedContacts CsvFormat::read(const QByteArray& bytes)
 {
     ParsedContacts result;
-    const std::optional<QString> text = decoded(bytes, result);
+    const std::optional<QString> text = TextEncoding::decode(bytes, result);
     QList<CsvRow> rows;
     if (text)
         rows = CsvSplitter(result.problems, separatorOf(*text)).split(*text);

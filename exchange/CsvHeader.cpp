@@ -2,6 +2,7 @@
 
 #include "data/ContactColumns.h"
 #include "exchange/ContactTable.h"
+#include "store/PersianText.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -108,6 +109,79 @@ const QRegularExpression& numberedField()
     return pattern;
 }
 
+// A header as a Persian user may have typed it: letters and digits folded as the
+// search folds them, without kashida, blanks, non-joiners or a closing colon, so
+// that "كد پستي" is "کدپستی" and the entry window's «نــــام  » is «نام».
+QString persianKey(const QString& header)
+{
+    const QByteArray utf8 = header.toUtf8();
+    QString key =
+        QString::fromStdString(PersianText::folded(std::string_view(utf8.constData(), size_t(utf8.size()))));
+    key.remove(u':');
+    key.remove(QRegularExpression(QStringLiteral("\\s")));
+    return key;
+}
+
+// Persian headers: the captions this program shows for its columns, in the entry
+// window and beside a contact, and the words people head a column with.
+const QHash<QString, CsvHeader::Column>& persianHeaders()
+{
+    static const QHash<QString, CsvHeader::Column> headers = [] {
+        using namespace ContactColumns;
+        QHash<QString, CsvHeader::Column> byKey;
+        const auto own = [&byKey](const QString& header, Id id) {
+            CsvHeader::Column column;
+            switch (ContactColumns::column(id).kind) {
+            case ContactColumn::Kind::GroupCode:
+                column.role = Role::GroupCode;
+                break;
+            case ContactColumn::Kind::RowIdentity:
+                column.role = Role::RowNumber;
+                break;
+            case ContactColumn::Kind::Text:
+            case ContactColumn::Kind::Telephone:
+                column.role = Role::Own;
+                column.ownColumn = name(id);
+                break;
+            }
+            byKey.insert(persianKey(header), column);
+        };
+        for (int id = Code; id <= Row; ++id)
+            own(column(Id(id)).caption, Id(id));
+        const QList<std::pair<QString, Id>> words{{QStringLiteral("نام"), Name},
+                                                  {QStringLiteral("نام و نام خانوادگی"), Name},
+                                                  {QStringLiteral("تلفن همراه"), Mobil},
+                                                  {QStringLiteral("موبایل"), Mobil},
+                                                  {QStringLiteral("شماره همراه"), Mobil},
+                                                  {QStringLiteral("تلفن منزل"), Home},
+                                                  {QStringLiteral("منزل"), Home},
+                                                  {QStringLiteral("محل کار"), Company},
+                                                  {QStringLiteral("تلفن محل کار"), Company},
+                                                  {QStringLiteral("تلفن کار"), Company},
+                                                  {QStringLiteral("دورنگار"), Fax},
+                                                  {QStringLiteral("نمابر"), Fax},
+                                                  {QStringLiteral("فکس"), Fax},
+                                                  {QStringLiteral("شهر"), City},
+                                                  {QStringLiteral("کد پستی"), Postcod},
+                                                  {QStringLiteral("کد شهر"), Pish},
+                                                  {QStringLiteral("پیش شماره"), Pish},
+                                                  {QStringLiteral("کارخانه"), Factory}};
+        for (const auto& [header, id] : words)
+            own(header, id);
+        CsvHeader::Column street;
+        street.role = Role::Street;
+        street.address = QStringLiteral("نشانی");
+        for (const QString& header : {QStringLiteral("نشانی"), QStringLiteral("آدرس")})
+            byKey.insert(persianKey(header), street);
+        CsvHeader::Column group;
+        group.role = Role::GroupName;
+        for (const QString& header : {QStringLiteral("گروه"), QStringLiteral("نام گروه")})
+            byKey.insert(persianKey(header), group);
+        return byKey;
+    }();
+    return headers;
+}
+
 int rankOf(const QString& place)
 {
     static const QHash<QString, int> ranks{{QStringLiteral("home"), 1000},
@@ -174,6 +248,13 @@ CsvHeader::Column CsvHeader::classify(const QString& header) const
             column.role = Role::GroupName;
             return column;
         }
+    }
+    if (const auto persian = persianHeaders().constFind(persianKey(header));
+        persian != persianHeaders().constEnd()) {
+        const QString written = column.header;
+        column = *persian;
+        column.header = written;
+        return column;
     }
     if (const auto kind = telephoneHeaders().constFind(key); kind != telephoneHeaders().constEnd()) {
         column.role = Role::Telephone;

@@ -6,8 +6,10 @@
 
 // What each column of a CSV file's header row holds, by the names this
 // program writes and those of Google Contacts (both header styles), Outlook
-// and Thunderbird, compared without regard to letter case. A header that is
-// none of them is kept as Other, so that its values can still be reported.
+// and Thunderbird, compared without regard to letter case, and Persian headers:
+// the usual words and the captions this program shows, compared folded as the
+// search folds them. A header that is none of them is kept as Other, so that
+// its values can still be reported.
 class CsvHeader
 {
 public:

@@ -3,6 +3,7 @@
 #include "exchange/DirectoryIdentity.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
+#include "exchange/TextEncoding.h"
 #include "store/Conversions.h"
 
 #include <QRegularExpression>
@@ -36,6 +37,8 @@ const QString TypedProperty = QStringLiteral("X-PHONEBOOK-TYPED-");
 // The three address lines each in its place, where ADR's street would not bring them back.
 const QString StreetProperty = QStringLiteral("X-PHONEBOOK-STREET");
 const QString PersianComma = QStringLiteral("، ");
+// How the summary names the group cards it passed over.
+const QString GroupCardLabel = QStringLiteral("group card (KIND:group)");
 
 QString escaped(QString text)
 {
@@ -429,11 +432,49 @@ QString nameOfParts(const QString& value, bool version21)
     return names.join(u' ');
 }
 
+// Labels Google gives every contact, which are no group: "myContacts", "starred".
+bool isSystemLabel(QString label)
+{
+    label = label.trimmed();
+    if (label.startsWith(u'*'))
+        label = label.mid(1).trimmed();
+    return label.compare(QStringLiteral("myContacts"), Qt::CaseInsensitive) == 0 ||
+           label.compare(QStringLiteral("starred"), Qt::CaseInsensitive) == 0;
+}
+
+// A card that stands for a group of other cards rather than a contact: iCloud's
+// X-ADDRESSBOOKSERVER-KIND:group and vCard 4.0's KIND:group.
+bool isGroupCard(const QList<Property>& properties)
+{
+    return std::any_of(properties.begin(), properties.end(), [](const Property& property) {
+        return (property.name == u"KIND" || property.name == u"X-ADDRESSBOOKSERVER-KIND") &&
+               property.value.trimmed().compare(QStringLiteral("group"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// A number as a tel: URI gives it ("tel:+98-21-4455-6677;ext=102"): the number
+// with its extension written as people read it, "+98-21-4455-6677 x102".
+QString numberOfUri(const QString& uri)
+{
+    QStringList parts = uri.mid(4).split(u';');
+    QString number = parts.takeFirst();
+    for (const QString& parameter : std::as_const(parts))
+        if (parameter.startsWith(QStringLiteral("ext="), Qt::CaseInsensitive))
+            number += QStringLiteral(" x") + parameter.mid(4);
+    return number;
+}
+
 // Reads the cards of one file, one content line at a time; each card is
 // understood at its END:VCARD, once its version and its labels are known.
 class CardReader
 {
 public:
+    // Values without a CHARSET are read in `defaultCharset`; empty means UTF-8.
+    CardReader(const QString& defaultCharset, const QString& fileEncoding)
+        : m_defaultCharset(defaultCharset), m_fileEncoding(fileEncoding)
+    {
+    }
+
     void take(const PhysicalLine& line)
     {
         if (line.bytes.trimmed().isEmpty())
@@ -497,8 +538,7 @@ public:
             m_result.problems =
                 QStringList{QStringLiteral("the file is not a vCard file: no line holds BEGIN:VCARD.")};
         m_result.problems = ProblemList::firstOf(m_result.problems);
-        m_result.encoding =
-            m_charsets.isEmpty() ? QStringLiteral("UTF-8") : m_charsets.join(QStringLiteral(", "));
+        m_result.encoding = m_charsets.isEmpty() ? m_fileEncoding : m_charsets.join(QStringLiteral(", "));
         return m_result;
     }
 
@@ -514,7 +554,7 @@ private:
     {
         Property property{line, group, name, {}, {}};
         QString encoding;
-        QString charset;
+        QString charset = m_defaultCharset;
         for (const QString& parameter : parameters) {
             const qsizetype equals = parameter.indexOf(u'=');
             const QString key = equals < 0 ? QString() : parameter.left(equals).trimmed().toUpper();
@@ -551,9 +591,11 @@ private:
                     QStringLiteral("the character set '%1' is not known.").arg(QuotedText::start(charset)));
             return std::nullopt;
         }
-        if (!charset.isEmpty() && !m_charsets.contains(charset, Qt::CaseInsensitive))
+        if (charset != m_defaultCharset && !m_charsets.contains(charset, Qt::CaseInsensitive))
             m_charsets << charset;
         property.value = decoder(bytes);
+        if (TextEncoding::isWindows1256(charset))
+            property.value = TextEncoding::withPersianYeh(property.value);
         if (decoder.hasError()) {
             problem(line, QStringLiteral("the text is not valid %1.")
                               .arg(charset.isEmpty() ? QStringLiteral("UTF-8") : QuotedText::start(charset)));
@@ -569,6 +611,12 @@ private:
                                              QStringLiteral("X-ABUID"),  QStringLiteral("KIND"),
                                              QStringLiteral("X-ABLABEL")};
         ContactRecord card = *std::exchange(m_card, std::nullopt);
+        // A group card names its members, which come as cards of their own: it is counted and left out.
+        if (isGroupCard(m_properties)) {
+            ++m_result.skipped[GroupCardLabel];
+            m_properties.clear();
+            return;
+        }
         bool version21 = false;
         QHash<QString, QString> groupLabels;
         for (const Property& property : std::as_const(m_properties)) {
@@ -607,8 +655,8 @@ private:
             } else if (name == u"ADR" && !addressTaken) {
                 address(card, property.value, version21);
                 addressTaken = true;
-            } else if (name == u"CATEGORIES" && card.groupName.isEmpty()) {
-                card.groupName = unescaped(splitEscaped(property.value, u',').constFirst(), version21);
+            } else if (name == u"CATEGORIES") {
+                categories(card, property.value, version21);
             } else if (name == propertyOf(ContactColumns::Pish)) {
                 card.texts[ContactColumns::name(ContactColumns::Pish)] = text;
             } else if (name == propertyOf(ContactColumns::Factory)) {
@@ -653,12 +701,28 @@ private:
         m_properties.clear();
     }
 
+    // The first category that is no system label is the group; every other is set
+    // aside, so that the import reports it as dropped, as it does a CSV file's.
+    static void categories(ContactRecord& card, const QString& value, bool version21)
+    {
+        for (const QString& part : splitEscaped(value, u',')) {
+            const QString category = unescaped(part, version21).trimmed();
+            if (category.isEmpty() || isSystemLabel(category))
+                continue;
+            if (card.groupName.isEmpty())
+                card.groupName = category;
+            else
+                card.extras.append(
+                    {ContactRecord::Extra::Kind::Other, QStringLiteral("CATEGORIES"), category});
+        }
+    }
+
     // A number goes to the column of its kind while that is free, else aside with its label.
     static void telephone(ContactRecord& card, const Property& property, QString number, const QString& label,
                           const QString& groupLabel)
     {
         if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
-            number = number.mid(4);
+            number = numberOfUri(number);
         if (number.isEmpty())
             return;
         const QStringList types = meaningfulTypes(property.types);
@@ -697,7 +761,9 @@ private:
     bool m_agentFollows = false; // an empty AGENT: the card it stands for follows
     bool m_sawText = false;
     bool m_sawBegin = false;
-    QStringList m_charsets;
+    const QString m_defaultCharset;
+    const QString m_fileEncoding;
+    QStringList m_charsets; // those named by CHARSET
     ParsedContacts m_result;
 };
 
@@ -766,9 +832,20 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin&
 
 ParsedContacts VCardFormat::read(const QByteArray& bytes)
 {
-    CardReader reader;
-    const QByteArray withoutMark = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    for (const PhysicalLine& line : unfolded(withoutMark))
+    // Outlook saves cards in windows-1256 without saying so, Windows programs in UTF-16:
+    // the file's encoding is found as a CSV file's is.
+    const TextEncoding encoding = TextEncoding::of(bytes);
+    QByteArray content = bytes.mid(encoding.markSize());
+    if (encoding.kind() == TextEncoding::Kind::Utf16LE || encoding.kind() == TextEncoding::Kind::Utf16BE)
+        content = QString(QStringDecoder(encoding.kind() == TextEncoding::Kind::Utf16LE
+                                             ? QStringConverter::Utf16LE
+                                             : QStringConverter::Utf16BE)(content))
+                      .toUtf8();
+    const bool windows1256 = encoding.kind() == TextEncoding::Kind::Windows1256;
+    CardReader reader(windows1256 ? QStringLiteral("windows-1256") : QString(),
+                      encoding.kind() == TextEncoding::Kind::Utf8 ? QStringLiteral("UTF-8")
+                                                                  : encoding.name());
+    for (const PhysicalLine& line : unfolded(content))
         reader.take(line);
     return reader.finish();
 }

@@ -23,8 +23,14 @@
 //
 // Reading takes vCard 2.1, 3.0 and 4.0 as phones and mail programs write
 // them: any line ends, folded lines, quoted-printable and base64 values, any
-// character set Qt knows, and Apple's labelled property groups. What has no
-// column of its own arrives in the record's extras.
+// character set Qt knows, and Apple's labelled property groups. The file's
+// encoding is found as a CSV file's is (TextEncoding): UTF-16, or windows-1256
+// for values without CHARSET, whose Arabic yeh comes out as the Persian ی. The
+// first category that is no Google system label (myContacts, starred) is the
+// group, the others are set aside to be reported; a group card (KIND:group,
+// X-ADDRESSBOOKSERVER-KIND:group) is counted as skipped; a tel: URI's ext=
+// is kept as " x102". What has no column of its own arrives in the record's
+// extras.
 class VCardFormat
 {
 public:

@@ -23,10 +23,16 @@ namespace {
 const QString MenuCaption = QStringLiteral("ابزار");
 const QString ImportVCardCaption = QStringLiteral("آوردن نشانی‌ها از vCard…");
 const QString ImportCsvCaption = QStringLiteral("آوردن نشانی‌ها از CSV…");
+const QString ImportVCardFolderCaption =
+    QStringLiteral("آوردن نشانی‌ها از پوشه‌ای از vCardها…");
+const QString ImportLdifCaption =
+    QStringLiteral("آوردن نشانی‌ها از LDIF (تاندربرد)…");
 const QString ImportMdbCaption =
     QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…");
 const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
 const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
+const QString ExportLdifCaption =
+    QStringLiteral("بردن نشانی‌ها به LDIF (تاندربرد)…");
 const QString ExportXlsxCaption =
     QStringLiteral("بردن نشانی‌ها به صفحه‌گسترده (xlsx)…");
 const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
@@ -34,10 +40,33 @@ const QString MdbFilter = QStringLiteral("Access (*.mdb);;* (*)");
 const QString ImportingText = QStringLiteral("آوردن نشانی‌ها: %1 از %2");
 const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
+const QString LdifFilter = QStringLiteral("LDIF (*.ldif *.ldi);;* (*)");
 const QString XlsxFilter = QStringLiteral("Excel (*.xlsx);;* (*)");
 const QString BackupFilter = QStringLiteral("دفتر تلفن (*.mdb);;* (*)");
 const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته شد.");
 const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
+
+// What the file dialogs of a format say and offer.
+struct Dialog
+{
+    QString importCaption;
+    QString exportCaption;
+    QString filter;
+    QString suggestedName;
+};
+
+Dialog dialogOf(ContactExchange::Format format)
+{
+    switch (format) {
+    case ContactExchange::Format::VCard:
+        return {ImportVCardCaption, ExportVCardCaption, VCardFilter, QStringLiteral("contacts.vcf")};
+    case ContactExchange::Format::Csv:
+        return {ImportCsvCaption, ExportCsvCaption, CsvFilter, QStringLiteral("contacts.csv")};
+    case ContactExchange::Format::Ldif:
+        break;
+    }
+    return {ImportLdifCaption, ExportLdifCaption, LdifFilter, QStringLiteral("contacts.ldif")};
+}
 
 QString databasePath()
 {
@@ -63,11 +92,14 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
     m_menu = menuBar->addMenu(MenuCaption);
     m_menu->setObjectName(QStringLiteral("ToolsMenu"));
     m_menu->addAction(ImportVCardCaption, this, ErrorBox::slot(this, &ToolsMenu::importVCard));
+    m_menu->addAction(ImportVCardFolderCaption, this, ErrorBox::slot(this, &ToolsMenu::importVCardFolder));
     m_menu->addAction(ImportCsvCaption, this, ErrorBox::slot(this, &ToolsMenu::importCsv));
+    m_menu->addAction(ImportLdifCaption, this, ErrorBox::slot(this, &ToolsMenu::importLdif));
     m_menu->addAction(ImportMdbCaption, this, ErrorBox::slot(this, &ToolsMenu::importOriginal));
     m_menu->addSeparator();
     m_menu->addAction(ExportVCardCaption, this, ErrorBox::slot(this, &ToolsMenu::exportVCard));
     m_menu->addAction(ExportCsvCaption, this, ErrorBox::slot(this, &ToolsMenu::exportCsv));
+    m_menu->addAction(ExportLdifCaption, this, ErrorBox::slot(this, &ToolsMenu::exportLdif));
     m_menu->addAction(ExportXlsxCaption, this, ErrorBox::slot(this, &ToolsMenu::exportSpreadsheet));
     m_menu->addSeparator();
     m_menu->addAction(BackupCaption, this, ErrorBox::slot(this, &ToolsMenu::backUp));
@@ -83,6 +115,26 @@ void ToolsMenu::importCsv()
     importFrom(int(ContactExchange::Format::Csv));
 }
 
+void ToolsMenu::importVCardFolder()
+{
+    const QString folder = FileDialog::openFolder(m_window, ImportVCardFolderCaption);
+    if (folder.isEmpty())
+        return;
+    importWithProgress([&](const ContactImportOptions& options) {
+        return ContactExchange::importFile(databasePath(), folder, ContactExchange::Format::VCard, options);
+    });
+}
+
+void ToolsMenu::importLdif()
+{
+    importFrom(int(ContactExchange::Format::Ldif));
+}
+
+void ToolsMenu::exportLdif()
+{
+    exportTo(int(ContactExchange::Format::Ldif));
+}
+
 void ToolsMenu::exportVCard()
 {
     exportTo(int(ContactExchange::Format::VCard));
@@ -96,9 +148,8 @@ void ToolsMenu::exportCsv()
 void ToolsMenu::importFrom(int format)
 {
     const auto exchange = ContactExchange::Format(format);
-    const bool vcard = exchange == ContactExchange::Format::VCard;
-    const QString file = FileDialog::openFile(m_window, vcard ? ImportVCardCaption : ImportCsvCaption,
-                                              vcard ? VCardFilter : CsvFilter);
+    const Dialog dialog = dialogOf(exchange);
+    const QString file = FileDialog::openFile(m_window, dialog.importCaption, dialog.filter);
     if (file.isEmpty())
         return;
     importWithProgress([&](const ContactImportOptions& options) {
@@ -138,10 +189,9 @@ void ToolsMenu::showExported(int count, const QString& file)
 void ToolsMenu::exportTo(int format)
 {
     const auto exchange = ContactExchange::Format(format);
-    const bool vcard = exchange == ContactExchange::Format::VCard;
-    const QString file = FileDialog::saveFile(
-        m_window, vcard ? ExportVCardCaption : ExportCsvCaption, vcard ? VCardFilter : CsvFilter,
-        vcard ? QStringLiteral("contacts.vcf") : QStringLiteral("contacts.csv"));
+    const Dialog dialog = dialogOf(exchange);
+    const QString file =
+        FileDialog::saveFile(m_window, dialog.exportCaption, dialog.filter, dialog.suggestedName);
     if (file.isEmpty())
         return;
     showExported(ContactExchange::exportFile(databasePath(), file, exchange), file);

@@ -22,10 +22,13 @@ public:
 
     void importVCard();
     void importCsv();
+    void importVCardFolder();
+    void importLdif();
     // The contacts of an original desktop database file, added to this one.
     void importOriginal();
     void exportVCard();
     void exportCsv();
+    void exportLdif();
     void exportSpreadsheet();
     void backUp();
 

@@ -58,6 +58,12 @@ QStringList described(const ContactRecord& record)
     return fields;
 }
 
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(FIXTURES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The text in `encoding`, or nothing when some of it has no place there.
 QByteArray encoded(QString text, const char* encoding)
 {
@@ -144,6 +150,37 @@ void CsvFormatTest::otherProgramsFiles_data()
     QTest::addColumn<QList<QStringList>>("expected");
     QTest::addColumn<QList<int>>("lines"); // where each record starts
     QTest::addColumn<QStringList>("skipped");
+
+    // Files kept in tests/fixtures: Google's export with its system labels, and
+    // spreadsheets headed in Persian, by common words or by the captions this
+    // program shows (with their Arabic letters, kashida and blanks).
+    QTest::newRow("Google, system labels (fixture)")
+        << fixture(QStringLiteral("google.csv")) << QStringLiteral("UTF-8 with BOM")
+        << QList<QStringList>{{QStringLiteral("Name=رضا کاظمی"), QStringLiteral("Home=021 4400 5500"),
+                               QStringLiteral("Mobil=0912 000 1111"), QStringLiteral("group=دوستان"),
+                               QStringLiteral("Other:Group Membership=باشگاه")},
+                              {QStringLiteral("Name=نگار صالحی"), QStringLiteral("Company=021 6600 7700")}}
+        << QList<int>{2, 3} << QStringList();
+    const QList<QStringList> persianHeaded{
+        {QStringLiteral("Name=پرویز نادری"), QStringLiteral("Home=021 2200 3300"),
+         QStringLiteral("Company=021 8800 9900"), QStringLiteral("Fax=021 8800 9901"),
+         QStringLiteral("Mobil=0912 777 8888"), QStringLiteral("City=تهران"),
+         QStringLiteral("Postcod=1234567890"), QStringLiteral("Ad1=خیابان انقلاب"),
+         QStringLiteral("Ad2=کوچه بهار"), QStringLiteral("group=مشتریان")}};
+    QTest::newRow("Persian headers (fixture)")
+        << fixture(QStringLiteral("persian-headers.csv")) << QStringLiteral("UTF-8") << persianHeaded
+        << QList<int>{2} << QStringList();
+    QTest::newRow("Persian headers, saved by Excel in windows-1256")
+        << encoded(QString::fromUtf8(fixture(QStringLiteral("persian-headers.csv"))), "windows-1256")
+        << QStringLiteral("windows-1256") << persianHeaded << QList<int>{2} << QStringList();
+    QTest::newRow("the program's own captions (fixture)")
+        << fixture(QStringLiteral("caption-headers.csv")) << QStringLiteral("UTF-8")
+        << QList<QStringList>{{QStringLiteral("Name=مینا فرهادی"), QStringLiteral("Home=22334455"),
+                               QStringLiteral("Company=88776655"), QStringLiteral("Mobil=0935 444 5555"),
+                               QStringLiteral("City=اصفهان"), QStringLiteral("Factory=فولاد"),
+                               QStringLiteral("Pish=031"), QStringLiteral("Postcod=8134567890"),
+                               QStringLiteral("Ad1=خیابان چهارباغ"), QStringLiteral("Ad2=کوچه ۵")}}
+        << QList<int>{2} << QStringList();
 
     QTest::newRow("Google, older header")
         << sheet(

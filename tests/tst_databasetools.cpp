@@ -49,6 +49,7 @@ private slots:
     void checkWaitsForAWriteInProgress();
     void commandExitStatus_data();
     void commandExitStatus();
+    void foldersAndLdifThroughTheCommand();
     void checkOnAServer();
     void hugeLinesAreQuotedByTheirStart_data();
     void hugeLinesAreQuotedByTheirStart();
@@ -247,6 +248,33 @@ void DatabaseToolsTest::commandExitStatus_data()
     QTest::newRow("import-mdb without the phone tables")
         << QStringList{QStringLiteral("import-mdb"), QStringLiteral(JET4_SAMPLE), QStringLiteral("DIR/new")}
         << 1 << QStringLiteral("has no table");
+}
+
+// A folder of cards and Thunderbird's LDIF, in and out through the command.
+void DatabaseToolsTest::foldersAndLdifThroughTheCommand()
+{
+    TestDatabase db;
+    TestDatabase other;
+    const QString ldif = db.folder() + QStringLiteral("/out.ldif");
+    const QList<std::pair<QStringList, QString>> steps{
+        {{QStringLiteral("import-vcard"), db.path(), QStringLiteral(FIXTURES "/cards")},
+         QStringLiteral("3 contacts added, 2 groups created.")},
+        {{QStringLiteral("import-ldif"), db.path(), QStringLiteral(FIXTURES "/thunderbird.ldif")},
+         QStringLiteral("2 contacts added, 0 groups created.")},
+        {{QStringLiteral("export-ldif"), db.path(), ldif}, QStringLiteral("5 contacts written")},
+        {{QStringLiteral("import-ldif"), other.path(), ldif},
+         QStringLiteral("5 contacts added, 2 groups created.")},
+        {{QStringLiteral("import-ldif"), other.path(), QStringLiteral(FIXTURES "/cards")},
+         QStringLiteral("Cannot read")}};
+    for (const auto& [arguments, output] : steps) {
+        QProcess tool;
+        tool.start(QStringLiteral(PHONEBOOK_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        const QString text = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        QVERIFY2(text.contains(output), qPrintable(arguments.join(u' ') + QStringLiteral(": ") + text));
+    }
+    QCOMPARE(other.rows(QStringLiteral("SELECT Name FROM Phone ORDER BY Row")),
+             db.rows(QStringLiteral("SELECT Name FROM Phone ORDER BY Row")));
 }
 
 void DatabaseToolsTest::commandExitStatus()

@@ -58,6 +58,11 @@ QStringList exportedValues(const QString& database, const QString& file, const Q
     return values;
 }
 
+QString fixture(const QString& name)
+{
+    return QStringLiteral(FIXTURES "/") + name;
+}
+
 } // namespace
 
 class ExchangeTest : public QObject
@@ -65,6 +70,9 @@ class ExchangeTest : public QObject
     Q_OBJECT
 
 private slots:
+    void otherProgramsImports_data();
+    void otherProgramsImports();
+    void ldifRoundTrip();
     void roundTrip_data();
     void roundTrip();
     void vcardLinesAreFoldedWithinUtf8();
@@ -79,9 +87,92 @@ private slots:
     void extrasArePlacedOrReported();
     void phoneExportArrivesWhole();
     void emptyFilesImportNothing();
+    void problemsInAFolderNameTheirFile();
     void malformedFilesAddNothing_data();
     void malformedFilesAddNothing();
 };
+
+// Files of other programs kept in tests/fixtures through the whole import: what
+// is stored, and what the summary tells of what was passed over or left out.
+void ExchangeTest::otherProgramsImports_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("contacts");
+    QTest::addColumn<QStringList>("summaryLines"); // among others
+    const int vcard = int(ContactExchange::Format::VCard);
+    QTest::newRow("a folder of cards, one a file")
+        << fixture(QStringLiteral("cards")) << vcard
+        << QStringList{QStringLiteral("دوستان|کامران مهدوی||||0912 333 4444|||||||"),
+                       QStringLiteral("بدون گروه|لیلا صادقی|021 5566 7788||||||||||"),
+                       QStringLiteral("بدون گروه|بهرام شاکری||021 9900 1122|||||||||")}
+        << QStringList{QStringLiteral("3 contacts added, 2 groups created."),
+                       QStringLiteral("Encoding: UTF-8, windows-1256.")};
+    QTest::newRow("Thunderbird LDIF")
+        << fixture(QStringLiteral("thunderbird.ldif")) << int(ContactExchange::Format::Ldif)
+        << QStringList{QStringLiteral("بدون گروه|فرهاد زمانی|021 2211 3344|021 6677 8899|021 6677 8800|"
+                                      "0912 555 6666|تهران|شرکت پارس||1414141414|خیابان فاطمی|پلاک ۱۲|"),
+                       QStringLiteral("بدون گروه|نرگس امیری||||0919 000 1122|||||||")}
+        << QStringList{QStringLiteral("Placed o -> Factory: 1"), QStringLiteral("Dropped mail: 1"),
+                       QStringLiteral("Skipped mailing list (groupOfNames): 1")};
+    QTest::newRow("iPhone with a group card")
+        << fixture(QStringLiteral("iphone-3.0.vcf")) << vcard
+        << QStringList{QStringLiteral("بدون گروه|مریم کریمی|(021) 2233-4455|021 8800 1200||0912 345 6789|"
+                                      "تهران|شرکت نوآوران||1943813111|خیابان شریعتی||")}
+        << QStringList{QStringLiteral("1 contacts added, 1 groups created."),
+                       QStringLiteral("Skipped group card (KIND:group): 1")};
+    QTest::newRow("vCard 4.0, further categories reported")
+        << fixture(QStringLiteral("vcard-4.0.vcf")) << vcard
+        << QStringList{QStringLiteral(
+               "دوستان|سارا نیک‌پور||+98-21-4455-6677 x102||+98-912-111-2233|||||||")}
+        << QStringList{QStringLiteral("Dropped CATEGORIES: 2"),
+                       QStringLiteral("Skipped group card (KIND:group): 1")};
+}
+
+void ExchangeTest::otherProgramsImports()
+{
+    QFETCH(QString, path);
+    QFETCH(int, format);
+    QFETCH(QStringList, summaryLines);
+    TestDatabase db;
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), path, ContactExchange::Format(format));
+    QTEST(contactsOf(db), "contacts");
+    const QStringList lines = summary.lines();
+    for (const QString& line : summaryLines)
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n')));
+}
+
+// Our own LDIF export read back: every column, the group and its code; a file
+// Thunderbird reads, every non-ASCII value in base64.
+void ExchangeTest::ldifRoundTrip()
+{
+    TestDatabase source;
+    source.addGroup(7, QStringLiteral("دوستان"));
+    source.addContact(7, QStringLiteral("علی رضایی"),
+                      {QStringLiteral("2233 4455"), QStringLiteral("021-8877"), QStringLiteral("021-8878"),
+                       QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"), QStringLiteral("تهران"),
+                       QStringLiteral("کارخانه, نمونه"), QStringLiteral("021"), QStringLiteral("1234567890"),
+                       QStringLiteral("خیابان آزادی"), QStringLiteral("کوچه ۱۲"), QStringLiteral("پلاک ۳")});
+    source.addContact(7, QStringLiteral("Plain: ASCII"), {QStringLiteral("123")});
+    const QString file = source.folder() + QStringLiteral("/contacts.ldif");
+    QCOMPARE(ContactExchange::exportFile(source.path(), file, ContactExchange::Format::Ldif), 2);
+    const QByteArray written = readFile(file);
+    QVERIFY(written.contains("dn:: ")); // a Persian name in the dn
+    QVERIFY(written.contains("cn: Plain: ASCII\n"));
+    QVERIFY(written.contains("homePhone: 2233 4455\n"));
+    for (const QByteArray& line : written.split('\n'))
+        QVERIFY2(line.size() <= 76 && !QString::fromLatin1(line).contains(QChar(0xFFFD)), line.constData());
+
+    TestDatabase target;
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(target.path(), file, ContactExchange::Format::Ldif);
+    QCOMPARE(summary.contactsAdded, 2);
+    QCOMPARE(summary.dropped, (QMap<QString, int>()));
+    QCOMPARE(contactsOf(target), contactsOf(source));
+    QCOMPARE(target.rows(QStringLiteral("SELECT Code, Name FROM Grp")),
+             QStringList{QStringLiteral("7|دوستان")});
+}
 
 void ExchangeTest::roundTrip_data()
 {
@@ -583,6 +674,12 @@ void ExchangeTest::malformedFilesAddNothing_data()
         << QStringList{QStringLiteral("line 5:"), QStringLiteral("line 6:")};
     QTest::newRow("CSV unterminated quote")
         << csv << QByteArray("Name\ngood\n\"never closed\nmore\n") << QStringList{QStringLiteral("line 3:")};
+    QTest::newRow("LDIF line without a colon, broken base64, bad code")
+        << int(ContactExchange::Format::Ldif)
+        << QByteArray("version: 1\n\ndn: cn=a\ncn: a\n\n"              // 1-5
+                      "dn: cn=b\nno colon here\ncn:: !!not base64\n\n" // 6-9
+                      "dn: cn=c\ncn: c\nphonebookGroupCode: x\n")      // 10-12
+        << QStringList{QStringLiteral("line 7:"), QStringLiteral("line 8:"), QStringLiteral("line 12:")};
     QTest::newRow("CSV with no name or number column")
         << csv << QByteArray("Telefon,Handy\na,b\n") << QStringList{QStringLiteral("line 1:")};
 }
@@ -603,6 +700,25 @@ void ExchangeTest::malformedFilesAddNothing()
     QCOMPARE(failure.count(QRegularExpression(QStringLiteral("line \\d+:"))), expectedLines.size());
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Grp")), QStringList{QStringLiteral("1")});
+}
+
+// A problem in a folder of cards names its file; nothing of any file is added.
+void ExchangeTest::problemsInAFolderNameTheirFile()
+{
+    TestDatabase db;
+    const QString folder = db.folder() + QStringLiteral("/cards");
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/a.vcf"), "BEGIN:VCARD\r\nFN:good\r\nEND:VCARD\r\n");
+    writeFile(folder + QStringLiteral("/b.vcf"), "BEGIN:VCARD\r\nFN:open\r\n");
+    const QString failure = importFailure(db, folder, ContactExchange::Format::VCard);
+    QVERIFY2(failure.contains(QStringLiteral("b.vcf: line 1:")), qPrintable(failure));
+    QVERIFY2(!failure.contains(QStringLiteral("a.vcf")), qPrintable(failure));
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
+    // A folder without cards holds no contacts.
+    const QString empty = db.folder() + QStringLiteral("/empty");
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(importFailure(db, empty, ContactExchange::Format::VCard)
+                .contains(QStringLiteral("holds no contacts")));
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)

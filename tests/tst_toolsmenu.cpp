@@ -89,6 +89,24 @@ private slots:
                  (QStringList{QStringLiteral("علی|0912"), QStringLiteral("مریم|0935")}));
     }
 
+    // A folder of cards through a folder chooser, and Thunderbird's LDIF both ways.
+    void folderAndLdifThroughTheMenu()
+    {
+        const QString folder =
+            run(QStringLiteral("آوردن نشانی‌ها از پوشه‌ای از vCardها…"),
+                QStringLiteral(FIXTURES "/cards"));
+        QVERIFY2(folder.contains(QStringLiteral("3 contacts added")), qPrintable(folder));
+        const QString exported =
+            run(QStringLiteral("بردن نشانی‌ها به LDIF (تاندربرد)…"),
+                fileNamed("out.ldif"));
+        QVERIFY2(exported.startsWith(QStringLiteral("۴ نشانی")), qPrintable(exported));
+        const QString imported =
+            run(QStringLiteral("آوردن نشانی‌ها از LDIF (تاندربرد)…"),
+                QStringLiteral(FIXTURES "/thunderbird.ldif"));
+        QVERIFY2(imported.contains(QStringLiteral("2 contacts added")), qPrintable(imported));
+        QCOMPARE(DM->TableSabt->RecordCount(), 6);
+    }
+
     void spreadsheetThroughTheMenu()
     {
         const QString done =

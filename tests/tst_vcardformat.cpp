@@ -41,6 +41,19 @@ QByteArray foldedPhoto(int size)
     return folded + "\r\n";
 }
 
+// A record as "columns | group | extras", to compare a whole file's at once.
+QString recordOf(const ContactRecord& record)
+{
+    return columnsOf(record).join(QStringLiteral("; ")) + QStringLiteral(" | ") + record.groupName +
+           QStringLiteral(" | ") + extrasOf(record).join(QStringLiteral("; "));
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(FIXTURES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 ContactRecord contact(const QStringList& columnsAndTexts)
 {
     ContactRecord record;
@@ -56,6 +69,8 @@ class VCardFormatTest : public QObject
     Q_OBJECT
 
 private slots:
+    void programsSamples_data();
+    void programsSamples();
     void androidQuotedPrintable();
     void iphoneLabelsAddressAndPhoto();
     void outlookWindows1256();
@@ -170,16 +185,79 @@ void VCardFormatTest::iphoneLabelsAddressAndPhoto()
                           QStringLiteral("City=تهران"), QStringLiteral("Postcod=1943813111"),
                           QStringLiteral("Ad1=خیابان شریعتی"), QStringLiteral("Ad2=کوچه یاس، پلاک ۳")}));
     QCOMPARE(extrasOf(maryam),
-             (QStringList{QStringLiteral("org|ORG|شرکت نوآوران، فروش"),
-                          QStringLiteral("tel|TEL (موبایل دوم)|0913 000 1122"),
-                          QStringLiteral("tel|TEL (Pager)|021 8800 1299"),
-                          QStringLiteral("other|ADR region|تهران"), QStringLiteral("other|ADR country|ایران"),
-                          QStringLiteral("other|X-ABADR|ir"),
-                          QStringLiteral("other|EMAIL;TYPE=WORK|maryam.karimi@example.com"),
-                          QStringLiteral("other|PHOTO|JPEG, 600 bytes")}));
+             (QStringList{
+                 QStringLiteral("org|ORG|شرکت نوآوران، فروش"),
+                 QStringLiteral("tel|TEL (موبایل دوم)|0913 000 1122"),
+                 QStringLiteral("tel|TEL (Pager)|021 8800 1299"), QStringLiteral("other|ADR region|تهران"),
+                 QStringLiteral("other|ADR country|ایران"), QStringLiteral("other|X-ABADR|ir"),
+                 QStringLiteral("other|EMAIL;TYPE=WORK|maryam.karimi@example.com"),
+                 QStringLiteral("other|CATEGORIES|دوستان"), QStringLiteral("other|PHOTO|JPEG, 600 bytes")}));
 }
 
-// Outlook's export in the Windows Arabic code page, whose yeh is the Arabic ي.
+// Cards as phones and mail programs write them, kept in tests/fixtures: each
+// file read whole, with its encoding and what was passed over.
+void VCardFormatTest::programsSamples_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("skipped");
+    const QString groupCard = QStringLiteral("group card (KIND:group)");
+    QTest::newRow("Android 2.1, quoted-printable")
+        << QStringLiteral("android-2.1-qp.vcf") << QStringLiteral("UTF-8")
+        << QStringList{QStringLiteral("Name=علی رضایی; Home=02122334455; Mobil=09121234567 |  | "
+                                      "other|EMAIL;TYPE=HOME|ali@example.com"),
+                       QStringLiteral("Name=زهرا احمدی; Company=02188776655; City=تهران; Postcod=1966733111; "
+                                      "Ad1=خیابان ولیعصر، کوچه |  | ")}
+        << QStringList();
+    QTest::newRow("iPhone 3.0, item groups and a group card")
+        << QStringLiteral("iphone-3.0.vcf") << QStringLiteral("UTF-8")
+        << QStringList{QStringLiteral(
+               "Name=مریم کریمی; Home=(021) 2233-4455; Company=021 8800 1200; "
+               "Mobil=0912 345 6789; City=تهران; Postcod=1943813111; Ad1=خیابان شریعتی |  | "
+               "org|ORG|شرکت نوآوران; other|ADR country|ایران; other|X-ABADR|ir")}
+        << QStringList{groupCard};
+    // Without CHARSET the file's encoding is found as a CSV file's is; either way
+    // Windows' Arabic yeh comes out as the Persian ی.
+    const QStringList outlook{
+        QStringLiteral("Name=علی محمدی; Company=021-66554433; Mobil=0935 111 2222; City=تهران; "
+                       "Postcod=1458889944; Ad1=خیابان آزادی |  | org|ORG|كارخانه نساجی; "
+                       "other|ADR country|ایران; other|LABEL;TYPE=HOME|خیابان آزادی; "
+                       "other|X-MS-OL-DEFAULT-POSTAL-ADDRESS|1")};
+    QTest::newRow("Outlook 2.1, windows-1256 without CHARSET")
+        << QStringLiteral("outlook-2.1-windows-1256.vcf") << QStringLiteral("windows-1256") << outlook
+        << QStringList();
+    QTest::newRow("Outlook 2.1, CHARSET=windows-1256")
+        << QStringLiteral("outlook-2.1-charset-windows-1256.vcf") << QStringLiteral("windows-1256") << outlook
+        << QStringList();
+    QTest::newRow("vCard 4.0: tel: URIs, Google's labels, KIND:group")
+        << QStringLiteral("vcard-4.0.vcf") << QStringLiteral("UTF-8")
+        << QStringList{QStringLiteral(
+               "Name=سارا نیک‌پور; Company=+98-21-4455-6677 x102; Mobil=+98-912-111-2233 | "
+               "دوستان | other|CATEGORIES|همکلاسی; other|CATEGORIES|خانواده")}
+        << QStringList{groupCard};
+    QTest::newRow("UTF-16 with its mark")
+        << QStringLiteral("utf16.vcf") << QStringLiteral("UTF-16LE")
+        << QStringList{QStringLiteral("Name=حسن احمدی; Mobil=0913 222 3344 | همسایه | ")} << QStringList();
+}
+
+void VCardFormatTest::programsSamples()
+{
+    QFETCH(QString, file);
+    const QByteArray bytes = fixture(file);
+    QVERIFY(!bytes.isEmpty());
+    const ParsedContacts parsed = VCardFormat::read(bytes);
+    QCOMPARE(parsed.problems, QStringList());
+    QTEST(parsed.encoding, "encoding");
+    QStringList records;
+    for (const ContactRecord& record : parsed.records)
+        records << recordOf(record);
+    QTEST(records, "records");
+    QTEST(parsed.skipped.keys(), "skipped");
+}
+
+// Outlook's export in the Windows Arabic code page, whose yeh is the Arabic ي: it
+// comes out as the Persian ی, as it does from a CSV file in that code page.
 void VCardFormatTest::outlookWindows1256()
 {
     const QByteArray file =
@@ -207,14 +285,14 @@ void VCardFormatTest::outlookWindows1256()
     QCOMPARE(parsed.encoding, QStringLiteral("windows-1256"));
     QCOMPARE(parsed.records.size(), 1);
     QCOMPARE(columnsOf(parsed.records[0]),
-             (QStringList{QStringLiteral("Name=حسن احمدي"), QStringLiteral("Home=031 3334 5566"),
+             (QStringList{QStringLiteral("Name=حسن احمدی"), QStringLiteral("Home=031 3334 5566"),
                           QStringLiteral("Company=(031) 3221-4455"), QStringLiteral("Fax=(031) 3221-4456"),
                           QStringLiteral("Mobil=0913 111 2222"), QStringLiteral("City=اصفهان"),
-                          QStringLiteral("Postcod=8174673111"), QStringLiteral("Ad1=خيابان چهارباغ عباسي"),
+                          QStringLiteral("Postcod=8174673111"), QStringLiteral("Ad1=خیابان چهارباغ عباسی"),
                           QStringLiteral("Ad2=کوچه 8، ساختمان آفتاب")}));
     QCOMPARE(extrasOf(parsed.records[0]),
              (QStringList{QStringLiteral("org|ORG|شرکت فولاد سپاهان"),
-                          QStringLiteral("other|TITLE|مدير فروش"), QStringLiteral("other|ADR country|ايران"),
+                          QStringLiteral("other|TITLE|مدیر فروش"), QStringLiteral("other|ADR country|ایران"),
                           QStringLiteral("other|EMAIL|hasan.ahmadi@example.com")}));
 }
 
@@ -344,8 +422,9 @@ void VCardFormatTest::problems_data()
     QTest::newRow("unknown charset")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=x-no-such-set:abc\r\nEND:VCARD\r\n")
         << QStringList{QStringLiteral("line 3: the character set 'x-no-such-set' is not known.")};
-    QTest::newRow("not UTF-8 without a charset")
-        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n\r\nFN:\xe3\xd1\xed\xe3\r\nEND:VCARD\r\n")
+    QTest::newRow("a stray byte in UTF-8 without a charset")
+        << QByteArray(
+               "BEGIN:VCARD\r\nVERSION:2.1\r\n\r\nFN:\xe3 \xd9\x85\xd8\xb1\xdb\x8c\xd9\x85\r\nEND:VCARD\r\n")
         << QStringList{QStringLiteral("line 4: the text is not valid UTF-8.")};
     QTest::newRow("21 problems") << good + QByteArray("END:VCARD\r\n").repeated(21)
                                  << twenty + QStringList{QStringLiteral("… and 1 more problem.")};

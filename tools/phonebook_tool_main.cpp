@@ -261,15 +261,22 @@ const QList<Subcommand>& subcommands()
                         "صفحه‌گسترده"),
          QStringLiteral("Writes every contact to a new CSV file for spreadsheets."),
          [](const QStringList& a) { return exportTo(Format::Csv, a); }},
+        {QStringLiteral("export-ldif"), QStringLiteral("DB OUT.ldif"),
+         QStringLiteral("بیرون بردن همه نشانی‌ها به پرونده LDIF"),
+         QStringLiteral("Writes every contact to a new LDIF file, as Thunderbird's address book reads it."),
+         [](const QStringList& a) { return exportTo(Format::Ldif, a); }},
         {QStringLiteral("export-xlsx"), QStringLiteral("DB OUT.xlsx"),
          QStringLiteral("بیرون بردن همه نشانی‌ها به پرونده اکسل (xlsx)؛ "
                         "همه خانه‌ها متن، با صفر آغاز شماره‌ها"),
          QStringLiteral("Writes every contact to a new Excel workbook, right to left; every cell is text, so "
                         "numbers keep their leading zeros."),
          exportXlsx},
-        {QStringLiteral("import-vcard"), QStringLiteral("DB IN.vcf [--group NAME] [--allow-duplicates]"),
-         QStringLiteral("آوردن نشانی‌های پرونده vCard؛ همه یا هیچ"),
-         QStringLiteral("Adds the contacts of a vCard file; all of them, or none when any is rejected. A "
+        {QStringLiteral("import-vcard"),
+         QStringLiteral("DB (IN.vcf | FOLDER) [--group NAME] [--allow-duplicates]"),
+         QStringLiteral(
+             "آوردن نشانی‌های پرونده یا پوشه vCard؛ همه یا هیچ"),
+         QStringLiteral("Adds the contacts of a vCard file, or of every .vcf and .vcard file in FOLDER; all "
+                        "of them, or none when any is rejected. A "
                         "contact whose file names no group goes to NAME (default «بدون گروه»); one with "
                         "the name and numbers of a contact stored in its group (in any group when the file "
                         "names none) is skipped unless --allow-duplicates; one with neither a name nor a "
@@ -280,6 +287,13 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("Adds the contacts of a CSV file; all of them, or none when any row is rejected. "
                         "Groups and duplicates as for import-vcard."),
          [](const QStringList& a) { return importFrom(Format::Csv, a); }},
+        {QStringLiteral("import-ldif"), QStringLiteral("DB IN.ldif [--group NAME] [--allow-duplicates]"),
+         QStringLiteral(
+             "آوردن نشانی‌های پرونده LDIF (تاندربرد)؛ همه یا هیچ"),
+         QStringLiteral(
+             "Adds the contacts of an LDIF file, as Thunderbird writes its address book; all of "
+             "them, or none when any entry is rejected. Groups and duplicates as for import-vcard."),
+         [](const QStringList& a) { return importFrom(Format::Ldif, a); }},
         {QStringLiteral("import-mdb"), QStringLiteral("SOURCE.mdb FOLDER"),
          QStringLiteral("ساخت dbphone.mdb تازه از پرونده برنامه قدیمی"),
          QStringLiteral("Creates FOLDER/dbphone.mdb from an original desktop database file."), importMdb},
@@ -374,7 +388,8 @@ int runSubcommand(const Subcommand& subcommand, const QStringList& given)
     const QStringList& arguments = *placed;
     // These read options of their own.
     if (subcommand.name == u"create" || subcommand.name == u"print" ||
-        subcommand.name.startsWith(u"import-v") || subcommand.name == u"import-csv")
+        subcommand.name.startsWith(u"import-v") || subcommand.name == u"import-csv" ||
+        subcommand.name == u"import-ldif")
         return subcommand.run(arguments);
     const qsizetype wanted = subcommand.arguments.split(u' ').size();
     if (arguments.size() != wanted ||

@@ -21,6 +21,13 @@ QString FileDialog::openFile(QWidget* parent, const QString& caption, const QStr
     return QFileDialog::getOpenFileName(parent, caption, QDir::currentPath(), filter);
 }
 
+QString FileDialog::openFolder(QWidget* parent, const QString& caption)
+{
+    if (s_nextAnswer)
+        return answered(s_nextAnswer);
+    return QFileDialog::getExistingDirectory(parent, caption, QDir::currentPath());
+}
+
 QString FileDialog::saveFile(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& suggestedName)
 {

@@ -12,6 +12,8 @@ class FileDialog
 public:
     // A file to read; empty when the user gives up.
     static QString openFile(QWidget* parent, const QString& caption, const QString& filter);
+    // A folder to read, such as one of vCard files; empty when the user gives up.
+    static QString openFolder(QWidget* parent, const QString& caption);
     // A new file to write; empty when the user gives up. Asking to replace a file is
     // left to the writer, which never replaces one.
     static QString saveFile(QWidget* parent, const QString& caption, const QString& filter,
