@@ -1,6 +1,7 @@
 #include "exchange/ContactIdentity.h"
 
 #include "data/ContactColumns.h"
+#include "exchange/DialledNumber.h"
 #include "store/Digits.h"
 #include "store/PersianText.h"
 
@@ -49,11 +50,5 @@ QString ContactIdentity::name(const QString& typed)
 
 QString ContactIdentity::number(const QString& typed, const QString& prefix)
 {
-    const QString digits = dialledDigits(typed);
-    if (digits.isEmpty() || digits.startsWith(QLatin1Char('0')))
-        return digits;
-    QString area = dialledDigits(prefix);
-    if (!area.isEmpty() && !area.startsWith(QLatin1Char('0')))
-        area.prepend(QLatin1Char('0'));
-    return area + digits;
+    return dialledDigits(DialledNumber::withPrefix(typed, prefix));
 }

@@ -19,8 +19,7 @@ public:
     static QString name(const QString& typed);
 
     // The digits of a number as dialled inside the country, in Latin digits and
-    // without separators: +98 and 0098 read as 0, another + as 00, and a number
-    // not starting with 0 is given the prefix, itself with a leading 0 when it
-    // lacks one ("084" or "84" with "4746454" gives "0844746454").
+    // without separators: given the prefix as the export joins them
+    // (DialledNumber), then +98 and 0098 read as 0 and another + as 00.
     static QString number(const QString& typed, const QString& prefix);
 };

@@ -83,6 +83,7 @@ private slots:
     void duplicatesAsAReaderSeesThem_data();
     void duplicatesAsAReaderSeesThem();
     void roundTripThroughAPhoneAddsNothing();
+    void strippedExportAddsNothing();
     void contactsWithoutNameOrNumberAreSkipped();
     void extrasArePlacedOrReported();
     void phoneExportArrivesWhole();
@@ -540,6 +541,32 @@ void ExchangeTest::roundTripThroughAPhoneAddsNothing()
     QCOMPARE(db.rows(QStringLiteral("SELECT p.Code, p.Name FROM Phone p ORDER BY p.Row")),
              (QStringList{QStringLiteral("1|علی رضایی"), QStringLiteral("2|علی رضایی"),
                           QStringLiteral("2|مریم احمدی‌نژاد")}));
+}
+// The numbers the export joins with their prefix, or writes as typed, match the stored
+// contacts once the program's own properties are gone.
+void ExchangeTest::strippedExportAddsNothing()
+{
+    TestDatabase db;
+    db.addGroup(1, QStringLiteral("همکاران"));
+    db.addContact(1, QStringLiteral("دکتر حسین محمدی"),
+                  {QStringLiteral("4746454"), QStringLiteral("22334455 - 22334466"), QString(),
+                   QStringLiteral("09121234567"), QStringLiteral("ایلام"), QStringLiteral("سیمان"),
+                   QStringLiteral("084"), QString(), QStringLiteral("کوچه ۱۲"), QStringLiteral("پلاک ۳۴")});
+    db.addContact(1, QStringLiteral("مریم احمدی"),
+                  {QStringLiteral("88776600"), QString(), QString(), QString(), QString(), QString(),
+                   QStringLiteral("۰۲۱")});
+    const QString file = db.folder() + QStringLiteral("/out.vcf");
+    ContactExchange::exportFile(db.path(), file, ContactExchange::Format::VCard);
+    QByteArray stripped;
+    for (const QByteArray& line : readFile(file).split('\n'))
+        if (!line.startsWith("X-PHONEBOOK-") && !line.isEmpty())
+            stripped += line + '\n';
+    const QString back = db.folder() + QStringLiteral("/back.vcf");
+    writeFile(back, stripped);
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), back, ContactExchange::Format::VCard);
+    QCOMPARE(summary.contactsAdded, 0);
+    QCOMPARE(summary.duplicatesSkipped, 2);
 }
 
 // A card or row with neither a name nor a number (an e-mail address alone, a note
