@@ -14,9 +14,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -38,6 +43,9 @@ const QString ExportXlsxCaption =
 const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
 const QString MdbFilter = QStringLiteral("Access (*.mdb);;* (*)");
 const QString ImportingText = QStringLiteral("آوردن نشانی‌ها: %1 از %2");
+const QString ReadingText = QStringLiteral("خواندن پرونده…");
+// How often the box shows how far an import is.
+constexpr int ProgressIntervalMs = 50;
 const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
 const QString LdifFilter = QStringLiteral("LDIF (*.ldif *.ldi);;* (*)");
@@ -120,8 +128,9 @@ void ToolsMenu::importVCardFolder()
     const QString folder = FileDialog::openFolder(m_window, ImportVCardFolderCaption);
     if (folder.isEmpty())
         return;
+    const QString database = databasePath();
     importWithProgress([&](const ContactImportOptions& options) {
-        return ContactExchange::importFile(databasePath(), folder, ContactExchange::Format::VCard, options);
+        return ContactExchange::importFile(database, folder, ContactExchange::Format::VCard, options);
     });
 }
 
@@ -152,8 +161,9 @@ void ToolsMenu::importFrom(int format)
     const QString file = FileDialog::openFile(m_window, dialog.importCaption, dialog.filter);
     if (file.isEmpty())
         return;
+    const QString database = databasePath();
     importWithProgress([&](const ContactImportOptions& options) {
-        return ContactExchange::importFile(databasePath(), file, exchange, options);
+        return ContactExchange::importFile(database, file, exchange, options);
     });
 }
 
@@ -163,19 +173,50 @@ void ToolsMenu::importOriginal()
     if (file.isEmpty())
         return;
     const QList<ContactRecord> contacts = OriginalFile::contacts(file);
+    const QString database = databasePath();
     importWithProgress([&](const ContactImportOptions& options) {
-        return ContactExchange::importRecords(databasePath(), contacts, options);
+        return ContactExchange::importRecords(database, contacts, options);
     });
 }
 
 void ToolsMenu::importWithProgress(
     const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import)
 {
+    // The file is read and stored on a thread of its own, so that the windows go on
+    // painting, and the clock on running, from its first byte; the box shows the
+    // reading, then how many contacts are stored, and giving it up adds nothing.
     ProgressBox progress(m_window, ImportingText, 0);
+    std::atomic<int> done = 0;
+    std::atomic<int> total = 0;
+    std::atomic<bool> givenUp = false;
     ContactImportOptions options;
-    options.progress = [&progress](int done, int total) { return progress.advance(done, done, total); };
-    const ContactExchange::Summary summary = import(options);
+    options.progress = [&](int doneNow, int totalNow) {
+        total = totalNow;
+        done = doneNow;
+        return !givenUp;
+    };
+    ContactExchange::Summary summary;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            summary = import(options);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer shown;
+    connect(&shown, &QTimer::timeout, this, [&] {
+        const bool goOn = total == 0 ? progress.waiting(ReadingText) : progress.advance(done, done, total);
+        givenUp = givenUp || !goOn;
+    });
+    shown.start(ProgressIntervalMs);
+    loop.exec();
+    worker.join();
     progress.close();
+    if (failure)
+        std::rethrow_exception(failure);
     reopenShownDatasets();
     MessageBox::information(summary.lines().join(u'\n'));
 }

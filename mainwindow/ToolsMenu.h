@@ -35,7 +35,8 @@ public:
 private:
     void importFrom(int format);
     void exportTo(int format);
-    // Runs an import with its progress shown, then tells what it did.
+    // Runs an import on a thread of its own with its progress shown, then tells what it
+    // did; import reaches nothing of the windows.
     void
     importWithProgress(const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import);
     void showExported(int count, const QString& file);

@@ -89,6 +89,34 @@ private slots:
                  (QStringList{QStringLiteral("علی|0912"), QStringLiteral("مریم|0935")}));
     }
 
+    // A large file is read on a thread of its own: the windows' event loop goes on
+    // from the first byte, also while nothing is being stored yet.
+    void windowsGoOnWhileAFileIsRead()
+    {
+        QFile cards(fileNamed("mail-only.vcf"));
+        QVERIFY(cards.open(QIODevice::WriteOnly));
+        constexpr int CardCount = 20000;
+        for (int i = 0; i < CardCount; ++i)
+            cards.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:a%1@example.org\r\nEND:VCARD\r\n")
+                            .arg(i)
+                            .toUtf8());
+        cards.close();
+        const int boxes = MessageBox::shownCount();
+        int turnsBeforeTheSummary = 0;
+        QTimer turns;
+        connect(&turns, &QTimer::timeout, this, [&] {
+            if (MessageBox::shownCount() == boxes)
+                ++turnsBeforeTheSummary;
+        });
+        turns.start(0);
+        const QString summary =
+            run(QStringLiteral("آوردن نشانی‌ها از vCard…"), cards.fileName());
+        turns.stop();
+        QVERIFY2(summary.contains(QStringLiteral("۲۰٬۰۰۰ مخاطب کنار گذاشته شد")), qPrintable(summary));
+        QVERIFY(turnsBeforeTheSummary > 0);
+        QCOMPARE(DM->TableSabt->RecordCount(), 1);
+    }
+
     // A folder of cards through a folder chooser, and Thunderbird's LDIF both ways.
     void folderAndLdifThroughTheMenu()
     {

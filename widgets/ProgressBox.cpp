@@ -38,6 +38,14 @@ bool ProgressBox::advance(int done, int shownCount, int total)
     return advance(done, shownCount);
 }
 
+bool ProgressBox::waiting(const QString& text)
+{
+    m_dialog.setLabelText(text);
+    m_dialog.setRange(0, 0);
+    m_dialog.setValue(0);
+    return !m_dialog.wasCanceled();
+}
+
 void ProgressBox::setDelay(int milliseconds)
 {
     delayMs = milliseconds;

@@ -16,6 +16,9 @@ public:
     bool advance(int done, int shownCount);
     // The same, with the total learnt on the way.
     bool advance(int done, int shownCount, int total);
+    // Shows text over a moving bar, for work whose size is not known yet; answers
+    // whether to go on.
+    bool waiting(const QString& text);
     void close() { m_dialog.reset(); }
     bool wasCanceled() const { return m_dialog.wasCanceled(); }
 
