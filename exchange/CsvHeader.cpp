@@ -122,6 +122,24 @@ QString persianKey(const QString& header)
     return key;
 }
 
+// A header that names one of the program's own columns.
+void takeAsOwn(CsvHeader::Column& column, const ContactColumn& own)
+{
+    switch (own.kind) {
+    case ContactColumn::Kind::GroupCode:
+        column.role = CsvHeader::Role::GroupCode;
+        return;
+    case ContactColumn::Kind::RowIdentity:
+        column.role = CsvHeader::Role::RowNumber;
+        return;
+    case ContactColumn::Kind::Text:
+    case ContactColumn::Kind::Telephone:
+        column.role = CsvHeader::Role::Own;
+        column.ownColumn = own.name;
+        return;
+    }
+}
+
 // Persian headers: the captions this program shows for its columns, in the entry
 // window and beside a contact, and the words people head a column with.
 const QHash<QString, CsvHeader::Column>& persianHeaders()
@@ -131,19 +149,7 @@ const QHash<QString, CsvHeader::Column>& persianHeaders()
         QHash<QString, CsvHeader::Column> byKey;
         const auto own = [&byKey](const QString& header, Id id) {
             CsvHeader::Column column;
-            switch (ContactColumns::column(id).kind) {
-            case ContactColumn::Kind::GroupCode:
-                column.role = Role::GroupCode;
-                break;
-            case ContactColumn::Kind::RowIdentity:
-                column.role = Role::RowNumber;
-                break;
-            case ContactColumn::Kind::Text:
-            case ContactColumn::Kind::Telephone:
-                column.role = Role::Own;
-                column.ownColumn = name(id);
-                break;
-            }
+            takeAsOwn(column, ContactColumns::column(id));
             byKey.insert(persianKey(header), column);
         };
         for (int id = Code; id <= Row; ++id)
@@ -229,19 +235,7 @@ CsvHeader::Column CsvHeader::classify(const QString& header) const
         for (const ContactColumn& own : ContactColumns::all()) {
             if (own.csvName.toLower() != key)
                 continue;
-            switch (own.kind) {
-            case ContactColumn::Kind::GroupCode:
-                column.role = Role::GroupCode;
-                break;
-            case ContactColumn::Kind::RowIdentity:
-                column.role = Role::RowNumber;
-                break;
-            case ContactColumn::Kind::Text:
-            case ContactColumn::Kind::Telephone:
-                column.role = Role::Own;
-                column.ownColumn = own.name;
-                break;
-            }
+            takeAsOwn(column, own);
             return column;
         }
         if (key == ContactTable::GroupNameColumn.toLower()) {
