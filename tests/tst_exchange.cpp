@@ -542,6 +542,7 @@ void ExchangeTest::roundTripThroughAPhoneAddsNothing()
              (QStringList{QStringLiteral("1|علی رضایی"), QStringLiteral("2|علی رضایی"),
                           QStringLiteral("2|مریم احمدی‌نژاد")}));
 }
+
 // The numbers the export joins with their prefix, or writes as typed, match the stored
 // contacts once the program's own properties are gone.
 void ExchangeTest::strippedExportAddsNothing()
