@@ -3,6 +3,7 @@
 #include "exchange/ContactIdentity.h"
 #include "exchange/CsvFormat.h"
 #include "exchange/DirectoryIdentity.h"
+#include "exchange/GroupDirectory.h"
 #include "exchange/LdifFormat.h"
 #include "exchange/NewFile.h"
 #include "exchange/ProblemList.h"
@@ -41,75 +42,6 @@ QStringList freeNumberColumns()
     using namespace ContactColumns;
     return {name(Mobil), name(Company), name(Home), name(Fax)};
 }
-
-// The groups of a database during an import: by code and by name.
-class GroupDirectory
-{
-public:
-    explicit GroupDirectory(const Connection& db)
-        : m_insert(db, QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"))
-    {
-        Statement groups(db, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"));
-        while (groups.step()) {
-            const QVariant code = groups.value(0);
-            if (code.typeId() != QMetaType::LongLong)
-                continue;
-            remember(code.toLongLong(), groups.text(1));
-        }
-    }
-
-    // The code of the group a record names, or null for a record naming none.
-    QVariant codeFor(const ContactRecord& record)
-    {
-        if (!record.groupName.isEmpty()) {
-            if (record.groupCode && m_names.value(*record.groupCode).contains(record.groupName))
-                return *record.groupCode;
-            if (const auto found = m_byName.constFind(record.groupName); found != m_byName.constEnd())
-                return *found;
-            const bool ownCodeFree =
-                record.groupCode && *record.groupCode > 0 && !m_names.contains(*record.groupCode);
-            return create(ownCodeFree ? *record.groupCode : m_highestCode + 1, record.groupName);
-        }
-        if (record.groupCode && m_names.contains(*record.groupCode))
-            return *record.groupCode;
-        return QVariant();
-    }
-
-    qint64 codeOfNamed(const QString& name)
-    {
-        if (const auto found = m_byName.constFind(name); found != m_byName.constEnd())
-            return *found;
-        return create(m_highestCode + 1, name);
-    }
-
-    int created() const { return m_created; }
-
-private:
-    qint64 create(qint64 code, const QString& name)
-    {
-        m_insert.reset();
-        m_insert.bind(1, code);
-        m_insert.bind(2, name);
-        m_insert.step();
-        remember(code, name);
-        ++m_created;
-        return code;
-    }
-
-    void remember(qint64 code, const QString& name)
-    {
-        m_names[code] << name;
-        m_highestCode = std::max(m_highestCode, code);
-        if (!m_byName.contains(name))
-            m_byName.insert(name, code);
-    }
-
-    Statement m_insert;
-    QHash<qint64, QStringList> m_names;
-    QHash<QString, qint64> m_byName;
-    qint64 m_highestCode = 0;
-    int m_created = 0;
-};
 
 // The contacts of a database during an import, for the duplicate check: a
 // contact is there already when one of the same identity is filed under the
@@ -274,13 +206,16 @@ ParsedContacts parsedFolder(const QString& folder)
 
 } // namespace
 
-QList<ContactRecord> ContactExchange::load(const Connection& connection)
+QList<ContactRecord> ContactExchange::load(const Connection& connection, std::optional<qint64> row)
 {
     const QStringList texts = ContactRecord::textColumns();
     Statement contacts(connection,
                        QStringLiteral("SELECT p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code "
-                                      "ORDER BY g._rowid_ LIMIT 1), p.%1 FROM Phone p ORDER BY p.Row")
-                           .arg(texts.join(QStringLiteral(", p."))));
+                                      "ORDER BY g._rowid_ LIMIT 1), p.%1 FROM Phone p %2 ORDER BY p.Row")
+                           .arg(texts.join(QStringLiteral(", p.")),
+                                row ? QStringLiteral("WHERE p.Row = ?") : QString()));
+    if (row)
+        contacts.bind(1, *row);
     QList<ContactRecord> records;
     while (contacts.step()) {
         ContactRecord record;

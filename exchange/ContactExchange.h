@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <functional>
+#include <optional>
 
 class Connection;
 
@@ -70,8 +71,8 @@ public:
     static Summary importRecords(const QString& database, const QList<ContactRecord>& records,
                                  const ContactImportOptions& options = {});
 
-    // Every contact with its group's name, in Row order.
-    static QList<ContactRecord> load(const Connection& connection);
+    // Every contact with its group's name, in Row order; or only the one of `row`.
+    static QList<ContactRecord> load(const Connection& connection, std::optional<qint64> row = std::nullopt);
 
     // Adds `records` in one transaction. A contact goes to the group its record
     // names: the group of that code and name, else the group of that name, else a

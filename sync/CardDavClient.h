@@ -25,7 +25,7 @@ struct CardDavAccount
 struct AddressBook
 {
     QUrl url;
-    QString name; // its display name, else the last part of its path
+    QString name;           // its display name, else the last part of its path
     bool syncToken = false; // the server offers RFC 6578 sync-collection on it
 };
 

@@ -12,11 +12,11 @@ class Connection;
 // (PasswordStore).
 struct SyncSettings
 {
-    QUrl server;  // as the user typed it
+    QUrl server; // as the user typed it
     QString user;
-    QUrl book;    // the address book chosen
-    QString fallbackGroup; // the group of a card from the phone without a category
-    int intervalMinutes = 0; // sync every so many minutes while the program runs; 0: never
+    QUrl book;                  // the address book chosen
+    QString fallbackGroup;      // the group of a card from the phone without a category
+    int intervalMinutes = 0;    // sync every so many minutes while the program runs; 0: never
     QString trustedFingerprint; // a certificate the user chose to trust; empty: none
 
     // The settings kept, or none before the first set-up.

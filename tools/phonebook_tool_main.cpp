@@ -8,6 +8,7 @@
 #include "tools/MdbImport.h"
 #include "tools/ReportPrinting.h"
 #include "tools/StoreCopy.h"
+#include "tools/SyncCommands.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -327,6 +328,22 @@ const QList<Subcommand>& subcommands()
                         "list (every contact by name, or the search window's result for a name or a group "
                         "name), the envelope of the contact in row N, or the address sheet of group N."),
          printReport},
+        {QStringLiteral("sync-setup"),
+         QStringLiteral("DB SERVER USER [--book NAME|URL | --new-book NAME] [--group NAME] [--every MINUTES] "
+                        "[--trust FINGERPRINT]"),
+         QStringLiteral("برپایی همگام‌سازی با دفترچهٔ نشانی CardDAV (گوشی)"),
+         QStringLiteral("Finds the user's address books on a CardDAV server (RFC 6764) and makes the directory "
+                        "sync with the one named (or a new one); the password is read from "
+                        "PHONEBOOK_SYNC_PASSWORD or standard input and kept in the desktop's secret store, or "
+                        "in a file only the user may read. A card without a category goes to the group NAME "
+                        "(default «بدون گروه»)."),
+         SyncCommands::setUp},
+        {QStringLiteral("sync"), QStringLiteral("DB"),
+         QStringLiteral("همگام‌سازی دوسویه با دفترچهٔ نشانی گوشی"),
+         QStringLiteral("Two-way sync with the address book sync-setup chose: new, changed and deleted "
+                        "contacts travel both ways; a contact changed on both sides gets the directory's "
+                        "version, and the phone's is kept in the table SyncConflict. For a scheduled job."),
+         SyncCommands::sync},
     };
     return all;
 }
@@ -389,7 +406,7 @@ int runSubcommand(const Subcommand& subcommand, const QStringList& given)
     // These read options of their own.
     if (subcommand.name == u"create" || subcommand.name == u"print" ||
         subcommand.name.startsWith(u"import-v") || subcommand.name == u"import-csv" ||
-        subcommand.name == u"import-ldif")
+        subcommand.name == u"import-ldif" || subcommand.name == u"sync-setup")
         return subcommand.run(arguments);
     const qsizetype wanted = subcommand.arguments.split(u' ').size();
     if (arguments.size() != wanted ||
