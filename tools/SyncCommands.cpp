@@ -9,8 +9,14 @@
 #include "sync/SyncError.h"
 #include "sync/SyncSettings.h"
 
+#include "store/Statement.h"
+#include "sync/SyncTables.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -132,6 +138,42 @@ int SyncCommands::sync(const QStringList& arguments)
         for (const QString& line : summary.lines())
             print(line);
         print(QStringLiteral("%1 requests to the server.").arg(summary.requests));
+        return 0;
+    } catch (const std::exception& error) {
+        return fail(QString::fromStdString(error.what()));
+    }
+}
+
+int SyncCommands::writeConflicts(const QStringList& arguments)
+{
+    try {
+        Connection connection;
+        connection.open(arguments.value(0), Connection::Access::ReadOnly);
+        const QDir folder(arguments.value(1));
+        if (!folder.exists() && !QDir().mkpath(folder.path()))
+            return fail(
+                QStringLiteral("cannot make the folder %1.").arg(QDir::toNativeSeparators(folder.path())));
+        int written = 0;
+        if (SyncTables::exist(connection)) {
+            Statement kept(connection,
+                           QStringLiteral("SELECT Kept, Name, Card FROM SyncConflict ORDER BY Kept"));
+            while (kept.step()) {
+                // Never over a file that is there: the first free name.
+                QString path;
+                for (int n = written + 1; path.isEmpty() || QFile::exists(path); ++n)
+                    path = folder.filePath(QStringLiteral("conflict-%1.vcf").arg(n));
+                QFile file(path);
+                if (!file.open(QIODevice::NewOnly) || file.write(kept.text(2).toUtf8()) < 0 || !file.flush())
+                    return fail(QStringLiteral("cannot write %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+                print(
+                    QStringLiteral("%1  %2  %3").arg(QFileInfo(path).fileName(), kept.text(0), kept.text(1)));
+                ++written;
+            }
+        }
+        print(QStringLiteral("%1 card%2 written.")
+                  .arg(written)
+                  .arg(written == 1 ? QString() : QStringLiteral("s")));
         return 0;
     } catch (const std::exception& error) {
         return fail(QString::fromStdString(error.what()));

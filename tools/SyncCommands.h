@@ -14,4 +14,7 @@ public:
     static int setUp(const QStringList& arguments);
     // sync DB
     static int sync(const QStringList& arguments);
+    // sync-conflicts DB FOLDER: the phone's versions that conflicts replaced, one
+    // .vcf file each, for the folder import to bring back.
+    static int writeConflicts(const QStringList& arguments);
 };

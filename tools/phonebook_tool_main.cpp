@@ -344,6 +344,12 @@ const QList<Subcommand>& subcommands()
                         "contacts travel both ways; a contact changed on both sides gets the directory's "
                         "version, and the phone's is kept in the table SyncConflict. For a scheduled job."),
          SyncCommands::sync},
+        {QStringLiteral("sync-conflicts"), QStringLiteral("DB FOLDER"),
+         QStringLiteral("نسخه‌های گوشی که در ناسازگاری‌ها کنار گذاشته شد، هر یک در پرونده vCard"),
+         QStringLiteral("Writes the phone's version of every contact changed on both sides, which the sync "
+                        "kept, as one .vcf file each into FOLDER (never over a file there), for import-vcard "
+                        "DB FOLDER to bring back."),
+         SyncCommands::writeConflicts},
     };
     return all;
 }
