@@ -238,14 +238,16 @@ Answer CardDavClient::Private::send(const QByteArray& method, const QUrl& url, c
                                     const QList<std::pair<QByteArray, QByteArray>>& headers)
 {
     Answer answer = sendOnce(method, url, body, headers);
+    QUrl asked = url;
     for (int hop = 0; isRedirect(answer.status) && hop < redirectLimit; ++hop) {
-        if (!answer.url.isValid() || answer.url == url)
+        if (!answer.url.isValid() || answer.url == asked)
             break;
         // Never hand the password to an unencrypted address the server points to.
-        if (url.scheme() == QLatin1String("https") && answer.url.scheme() != QLatin1String("https"))
+        if (asked.scheme() == QLatin1String("https") && answer.url.scheme() != QLatin1String("https"))
             throw CardDavError(Kind::Tls, answer.status, answer.url.toDisplayString(),
                                QStringLiteral("redirected from HTTPS to %1").arg(answer.url.scheme()));
-        answer = sendOnce(method, answer.url, body, headers);
+        asked = answer.url;
+        answer = sendOnce(method, asked, body, headers);
     }
     return answer;
 }
@@ -322,6 +324,9 @@ AddressBook CardDavClient::Private::bookOf(const QUrl& url, const DavMultistatus
 // the typed address as the context path; then the principal and its home set.
 std::optional<AddressBook> CardDavClient::Private::discover(bool stopAtBook)
 {
+    const auto leadsOn = [](const std::optional<Probe>& probe) {
+        return probe && !(probe->response.principal.isEmpty() && probe->response.homeSet.isEmpty());
+    };
     const bool typedPath = decodedPath(server) != QLatin1String("/");
     std::optional<Probe> context;
     if (typedPath) {
@@ -331,12 +336,10 @@ std::optional<AddressBook> CardDavClient::Private::discover(bool stopAtBook)
             return bookOf(context->url, context->response);
         }
     }
-    if (!context || (context->response.principal.isEmpty() && context->response.homeSet.isEmpty())) {
-        if (auto wellKnown = probe(server.resolved(QUrl(QStringLiteral("/.well-known/carddav")))))
-            context = wellKnown;
-        else if (!typedPath)
-            context = probe(server);
-    }
+    if (!leadsOn(context))
+        context = probe(server.resolved(QUrl(QStringLiteral("/.well-known/carddav"))));
+    if (!leadsOn(context) && !typedPath)
+        context = probe(server);
     if (context && context->response.homeSet.isEmpty() && !context->response.principal.isEmpty())
         context = probe(context->url.resolved(QUrl(context->response.principal)));
     if (!context || context->response.homeSet.isEmpty())

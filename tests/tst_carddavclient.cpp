@@ -326,6 +326,26 @@ private slots:
         QCOMPARE(trusted.addressBooks().size(), 1);
     }
 
+    // The sync's tests stop the server in the middle of a sync: the client tells it,
+    // and the server comes back on the same port with the same cards.
+    void aStoppedServerIsToldAndComesBack()
+    {
+        const QUrl book = freshBook(QStringLiteral("restart"));
+        CardDavClient client(account());
+        const QString etag =
+            client.put(hrefIn(book, QStringLiteral("r.vcf")), card(QStringLiteral("r"), "R"), {});
+        m_server.stop();
+        auto error = errorOf([&] { client.cards(book); });
+        QVERIFY(error);
+        // Refused on a new connection, or broken off on the one kept open.
+        QVERIFY2(error->kind() == CardDavError::Kind::Address || error->kind() == CardDavError::Kind::Network,
+                 error->what());
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        const QList<RemoteCard> back = client.cards(book);
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back.first().etag, etag);
+    }
+
     // The sync runs the client on a thread of its own that runs no event loop.
     void worksOnAThreadWithoutAnEventLoop()
     {
