@@ -399,6 +399,7 @@ private slots:
         QFETCH(QString, persianPart);
         const QString url = QStringLiteral("https://dav.example.com/p/");
         const QString fingerprint = QStringLiteral("AB:CD:EF");
+        QTest::failOnWarning(QRegularExpression("QString::arg"));
         UserText::setPersian(true);
         const QString persian =
             QString::fromStdString(CardDavError(kind, status, url, "Bad line", fingerprint).what());
