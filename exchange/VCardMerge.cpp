@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -143,7 +144,9 @@ public:
     void replace(int index, const QString& line) { m_lines[index].written = line.toUtf8(); }
     void remove(int index) { m_lines[index].removed = true; }
     // Adds a property at the end of the card, before END:VCARD.
-    void add(const QString& line) { m_lines.insert(m_lines.size() - 1, {{}, line.toUtf8(), false, false}); }
+    void add(const QString& line) { insert(m_lines.size() - 1, line); }
+    // Adds a property before the line at `index`; the indices of the lines after it grow by one.
+    void insert(int index, const QString& line) { m_lines.insert(index, {{}, line.toUtf8(), false, false}); }
 
     // The one property of this program of that name: written, or removed when `value` is none.
     void setOwnProperty(const QString& name, const std::optional<QString>& value)
@@ -290,25 +293,36 @@ public:
                                   prefix.isEmpty() ? std::nullopt
                                                    : std::optional(VCardLine::escaped(prefix)));
         }
-        const QHash<QString, int> lines = telephoneLines(m_card);
         for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
             const QString typed = m_record.text(column.name);
             const bool landline = column.name != columnName(ContactColumns::Mobil);
             if (typed == m_before.text(column.name) && !(prefixChanged && landline && !typed.isEmpty()))
                 continue;
             const QString number = VCardMapping::dialledNumber(column, m_record);
-            const int line = lines.value(column.name, -1);
+            const QString typedProperty = VCardMapping::TypedProperty + column.vCardType;
+            int line = telephoneLines(m_card).value(column.name, -1);
+            // An empty typed number says that the number of this kind on the card is another
+            // one the phone kept: a number the directory gives again goes in front of it.
+            const int typedLine = m_card.find(typedProperty);
+            int before = -1;
+            if (typedLine >= 0 && m_card.unescapedText(typedLine).isEmpty())
+                before = std::exchange(line, -1);
+            const QString newLine =
+                QStringLiteral("TEL;TYPE=%1:%2").arg(typeWord(column.vCardType), VCardLine::escaped(number));
             if (number.isEmpty() && line >= 0)
                 m_card.removeWithGroup(line);
             else if (line >= 0)
                 setNumber(line, number);
+            else if (!number.isEmpty() && before >= 0)
+                m_card.insert(before, newLine);
             else if (!number.isEmpty())
-                m_card.add(QStringLiteral("TEL;TYPE=%1:%2")
-                               .arg(typeWord(column.vCardType), VCardLine::escaped(number)));
-            m_card.setOwnProperty(VCardMapping::TypedProperty + column.vCardType,
-                                  number != typed && !typed.isEmpty()
-                                      ? std::optional(VCardLine::escaped(typed))
-                                      : std::nullopt);
+                m_card.add(newLine);
+            std::optional<QString> typedValue;
+            if (number != typed && !typed.isEmpty())
+                typedValue = VCardLine::escaped(typed);
+            else if (number.isEmpty() && telephoneLines(m_card).contains(column.name))
+                typedValue = QString(); // another number of that kind stays, which is not the column's
+            m_card.setOwnProperty(typedProperty, typedValue);
         }
     }
 

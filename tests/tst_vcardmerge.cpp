@@ -166,6 +166,7 @@ private slots:
     void appleLabelledNumbers();
     void sameNumberTwice_data();
     void sameNumberTwice();
+    void emptiedNumberBesideAnother();
     void numbersInVersion4();
     void typedNumbersAndPrefix();
     void organisationUnitsAndAddressParts();
@@ -400,6 +401,32 @@ void VCardMergeTest::sameNumberTwice()
     QVERIFY(lines.contains(mapped + "0919 999 8877"));
     QVERIFY(lines.contains(other));
     QCOMPARE(lines.size(), contentLines(card).size() + 1); // and REV
+}
+
+void VCardMergeTest::emptiedNumberBesideAnother()
+{
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Sample\r\nTEL;TYPE=CELL:0912 111 2233\r\n"
+                            "item1.TEL;TYPE=CELL:0935 444 5566\r\nitem1.X-ABLabel:دوم\r\nEND:VCARD\r\n";
+    ContactRecord record = VCardMerge::fields(card);
+    record.texts[QStringLiteral("Mobil")] = QString();
+    QByteArray merged = VCardMerge::merged(card, record, Revised);
+    QByteArrayList lines = contentLines(merged);
+    // The phone keeps its second mobile, which does not become the directory's.
+    QVERIFY(!lines.contains("TEL;TYPE=CELL:0912 111 2233"));
+    QVERIFY(lines.contains("item1.TEL;TYPE=CELL:0935 444 5566"));
+    QVERIFY(lines.contains("item1.X-ABLabel:دوم"));
+    QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(record));
+
+    // A mobile given again goes in front of it, which stays as it was.
+    record.texts[QStringLiteral("Mobil")] = QStringLiteral("0919 999 8877");
+    merged = VCardMerge::merged(merged, record, Revised);
+    lines = contentLines(merged);
+    QVERIFY(lines.indexOf("TEL;TYPE=CELL:0919 999 8877") >= 0);
+    QVERIFY(lines.indexOf("TEL;TYPE=CELL:0919 999 8877") <
+            lines.indexOf("item1.TEL;TYPE=CELL:0935 444 5566"));
+    QVERIFY(lineStarting(merged, "X-PHONEBOOK-").isEmpty());
+    QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(record));
+    QCOMPARE(telephoneExtras(VCardMerge::fields(merged)), QStringList{QStringLiteral("0935 444 5566")});
 }
 
 void VCardMergeTest::numbersInVersion4()
