@@ -1,10 +1,11 @@
 #include "exchange/VCardFormat.h"
 
-#include "exchange/DialledNumber.h"
 #include "exchange/DirectoryIdentity.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "exchange/TextEncoding.h"
+#include "exchange/VCardLine.h"
+#include "exchange/VCardMapping.h"
 #include "store/Conversions.h"
 
 #include <QRegularExpression>
@@ -14,253 +15,15 @@
 
 namespace {
 
-constexpr int MaxLineOctets = 75;
-const QByteArray LineEnd = "\r\n";
-
-// The telephone columns, each written as TEL of its type.
-QList<ContactColumn> telephoneColumns()
-{
-    QList<ContactColumn> telephones;
-    for (const ContactColumn& column : ContactColumns::all())
-        if (column.kind == ContactColumn::Kind::Telephone)
-            telephones << column;
-    return telephones;
-}
-
 // The property that carries a column in a card.
 QString propertyOf(ContactColumns::Id id)
 {
     return ContactColumns::column(id).vCardProperty;
 }
 
-// Followed by a TEL type: the number as typed, where TEL carries it with its prefix.
-const QString TypedProperty = QStringLiteral("X-PHONEBOOK-TYPED-");
-// The three address lines each in its place, where ADR's street would not bring them back.
-const QString StreetProperty = QStringLiteral("X-PHONEBOOK-STREET");
 const QString PersianComma = QStringLiteral("، ");
 // How the summary names the group cards it passed over.
 const QString GroupCardLabel = QStringLiteral("group card (KIND:group)");
-
-QString escaped(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u';' || c == u',')
-            result += QLatin1Char('\\') + c;
-        else if (c == u'\n')
-            result += QStringLiteral("\\n");
-        else
-            result += c;
-    }
-    return result;
-}
-
-// vCard 2.1 escapes only the semicolon; a backslash before anything else is text.
-QString unescaped(const QString& text, bool version21)
-{
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\' || i + 1 == text.size() || (version21 && text[i + 1] != u';')) {
-            result += text[i];
-            continue;
-        }
-        const QChar next = text[++i];
-        result += (next == u'n' || next == u'N') ? QChar(u'\n') : next;
-    }
-    return result;
-}
-
-// Splits at separators that no backslash escapes; the parts stay escaped.
-QStringList splitEscaped(const QString& text, QChar separator)
-{
-    QStringList parts{QString()};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size()) {
-            parts.last() += text[i];
-            parts.last() += text[++i];
-        } else if (text[i] == separator) {
-            parts << QString();
-        } else {
-            parts.last() += text[i];
-        }
-    }
-    return parts;
-}
-
-// Splits at separators outside double quotes, for the name and parameters.
-QStringList splitUnquoted(const QString& text, QChar separator)
-{
-    QStringList parts{QString()};
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        if (c == separator && !quoted)
-            parts << QString();
-        else
-            parts.last() += c;
-    }
-    return parts;
-}
-
-qsizetype unquotedColon(const QByteArray& line)
-{
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (line[i] == ':' && !quoted)
-            return i;
-    }
-    return -1;
-}
-
-// Folds a content line at 75 octets, never inside a UTF-8 sequence; each
-// continuation starts with a space that counts towards its 75.
-QByteArray folded(const QByteArray& line)
-{
-    QByteArray result;
-    qsizetype start = 0;
-    qsizetype limit = MaxLineOctets;
-    while (line.size() - start > limit) {
-        qsizetype cut = start + limit;
-        while ((uchar(line[cut]) & 0xC0) == 0x80)
-            --cut;
-        result += line.mid(start, cut - start) + LineEnd + ' ';
-        start = cut;
-        limit = MaxLineOctets - 1;
-    }
-    return result + line.mid(start) + LineEnd;
-}
-
-// N with the whole name as the given name: a phone shows it as typed, and no
-// part of it is taken for a family name it may not be.
-QString structuredName(const QString& name)
-{
-    return u';' + escaped(name.trimmed()) + QStringLiteral(";;;");
-}
-
-// The street of ADR: the address lines one to a line, as phones write them,
-// without the empty lines at the end.
-QStringList streetLines(const ContactRecord& record)
-{
-    QStringList lines{record.text(ContactColumns::name(ContactColumns::Ad1)),
-                      record.text(ContactColumns::name(ContactColumns::Ad2)),
-                      record.text(ContactColumns::name(ContactColumns::Ad3))};
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// A reader splitting the street at its line breaks and passing over blank lines
-// finds each column again: no line holds a break or is blank, and what was left
-// off the end was empty.
-bool streetComesBack(const ContactRecord& record, const QStringList& lines)
-{
-    for (const QString& line : lines)
-        if (line.trimmed().isEmpty() || line.contains(u'\n') || line.contains(u'\r'))
-            return false;
-    const QStringList columns{ContactColumns::name(ContactColumns::Ad1),
-                              ContactColumns::name(ContactColumns::Ad2),
-                              ContactColumns::name(ContactColumns::Ad3)};
-    for (qsizetype i = lines.size(); i < columns.size(); ++i)
-        if (!record.text(columns[i]).isEmpty())
-            return false;
-    return true;
-}
-
-struct PhysicalLine
-{
-    int number = 0;
-    QByteArray bytes;
-};
-
-// Splits at CRLF, LF or a lone CR, counting each as one line end.
-QList<PhysicalLine> physicalLines(const QByteArray& bytes)
-{
-    QList<PhysicalLine> lines;
-    int number = 1;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
-        lines.append({number++, bytes.mid(start, i - start)});
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append({number, bytes.mid(start)});
-    return lines;
-}
-
-// The parameters of a content line, upper-cased, read from its bytes before the colon.
-QByteArrayList headerWords(const QByteArray& line)
-{
-    const qsizetype colon = unquotedColon(line);
-    return (colon < 0 ? QByteArray() : line.left(colon)).toUpper().split(';');
-}
-
-bool isQuotedPrintable(const QByteArray& line)
-{
-    const QByteArrayList words = headerWords(line);
-    return words.contains("QUOTED-PRINTABLE") || words.contains("ENCODING=QUOTED-PRINTABLE");
-}
-
-bool isBase64(const QByteArray& line)
-{
-    const QByteArrayList words = headerWords(line);
-    return words.contains("BASE64") || words.contains("ENCODING=BASE64") || words.contains("ENCODING=B");
-}
-
-// vCard 2.1 writers break long base64 values without indenting the lines that follow.
-bool isBase64Continuation(const QByteArray& line)
-{
-    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/=]+$"));
-    return base64.match(QLatin1String(line)).hasMatch();
-}
-
-// Joins folded lines back together, and quoted-printable lines whose "=" at the
-// end continues the value on the next line; numbers are those of each first line.
-QList<PhysicalLine> unfolded(const QByteArray& bytes)
-{
-    QList<PhysicalLine> lines;
-    for (const PhysicalLine& physical : physicalLines(bytes)) {
-        PhysicalLine* last = lines.isEmpty() ? nullptr : &lines.last();
-        if (last && last->bytes.endsWith('=') && isQuotedPrintable(last->bytes)) {
-            last->bytes.chop(1);
-            last->bytes += physical.bytes;
-        } else if (last && (physical.bytes.startsWith(' ') || physical.bytes.startsWith('\t'))) {
-            last->bytes += physical.bytes.mid(1);
-        } else if (last && isBase64(last->bytes) && isBase64Continuation(physical.bytes)) {
-            last->bytes += physical.bytes;
-        } else {
-            lines.append(physical);
-        }
-    }
-    return lines;
-}
-
-QByteArray quotedPrintableDecoded(const QByteArray& text)
-{
-    QByteArray result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        bool ok = false;
-        const int octet = text[i] == '=' ? text.mid(i + 1, 2).toInt(&ok, 16) : 0;
-        if (ok && i + 2 < text.size()) {
-            result += char(octet);
-            i += 2;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
 
 // One property of a card, its value decoded to text but still escaped.
 struct Property
@@ -273,70 +36,11 @@ struct Property
     qsizetype binaryBytes = -1; // the size of a base64 value, which is not kept
 };
 
-// The TYPE values of a property, upper-cased, that tell what it is: HOME, CELL, PAGER...
-QStringList meaningfulTypes(const QStringList& types)
-{
-    static const QStringList plain{QStringLiteral("PREF"), QStringLiteral("VOICE"),
-                                   QStringLiteral("INTERNET")};
-    QStringList result;
-    for (const QString& type : types)
-        if (!plain.contains(type) && !result.contains(type))
-            result << type;
-    return result;
-}
-
-// The column a number of these types belongs in, or none for a pager, "other" and the unknown.
-QString columnOfTypes(const QStringList& types)
-{
-    const auto has = [&types](const char* type) { return types.contains(QLatin1String(type)); };
-    if (has("FAX"))
-        return ContactColumns::name(ContactColumns::Fax);
-    if (has("PAGER"))
-        return {};
-    if (has("CELL") || has("MOBILE") || has("IPHONE"))
-        return ContactColumns::name(ContactColumns::Mobil);
-    if (has("WORK"))
-        return ContactColumns::name(ContactColumns::Company);
-    if (has("HOME"))
-        return ContactColumns::name(ContactColumns::Home);
-    return {};
-}
-
-// The column for a number known only by an address book's label, such as
-// Apple's "_$!<Mobile>!$_" or a label the user typed.
-QString columnOfLabel(const QString& label)
-{
-    static const QList<std::pair<QString, QStringList>> words{
-        {QString(), {QStringLiteral("pager"), QStringLiteral("پیجر")}},
-        {ContactColumns::name(ContactColumns::Fax),
-         {QStringLiteral("fax"), QStringLiteral("فکس"), QStringLiteral("نمابر")}},
-        {ContactColumns::name(ContactColumns::Mobil),
-         {QStringLiteral("mobile"), QStringLiteral("cell"), QStringLiteral("iphone"),
-          QStringLiteral("موبایل"), QStringLiteral("همراه")}},
-        {ContactColumns::name(ContactColumns::Company),
-         {QStringLiteral("work"), QStringLiteral("office"), QStringLiteral("کار"), QStringLiteral("دفتر")}},
-        {ContactColumns::name(ContactColumns::Home),
-         {QStringLiteral("home"), QStringLiteral("خانه"), QStringLiteral("منزل")}}};
-    for (const auto& [column, keys] : words)
-        for (const QString& key : keys)
-            if (label.contains(key, Qt::CaseInsensitive))
-                return column;
-    return {};
-}
-
-// Apple's standard labels come wrapped as _$!<Mobile>!$_.
-QString readableLabel(QString label)
-{
-    if (label.startsWith(QStringLiteral("_$!<")) && label.endsWith(QStringLiteral(">!$_")))
-        label = label.mid(4, label.size() - 8);
-    return label;
-}
-
 // What a file called a value we keep aside: "TEL;TYPE=PAGER", "EMAIL", "TEL (Pager)".
 QString labelOf(const Property& property, const QString& groupLabel)
 {
     QString label = property.name;
-    const QStringList types = meaningfulTypes(property.types);
+    const QStringList types = VCardMapping::meaningfulTypes(property.types);
     if (!types.isEmpty())
         label += QStringLiteral(";TYPE=") + types.join(u',');
     if (!groupLabel.isEmpty())
@@ -349,15 +53,15 @@ QString labelOf(const Property& property, const QString& groupLabel)
 // breaks.
 QStringList addressLines(const QString& part, bool version21)
 {
-    const QStringList values = version21 ? QStringList{part} : splitEscaped(part, u',');
+    const QStringList values = version21 ? QStringList{part} : VCardLine::splitEscaped(part, u',');
     QStringList lines;
     if (values.size() > 1) {
         for (const QString& value : values)
-            lines << unescaped(value, version21);
+            lines << VCardLine::unescaped(value, version21);
         return lines;
     }
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : unescaped(part, version21).split(lineBreak))
+    for (const QString& line : VCardLine::unescaped(part, version21).split(lineBreak))
         if (!line.trimmed().isEmpty())
             lines << line;
     return lines;
@@ -366,22 +70,13 @@ QStringList addressLines(const QString& part, bool version21)
 // The name an N value gives: prefix, given, additional, family name and suffix.
 QString nameOfParts(const QString& value, bool version21)
 {
-    const QStringList parts = splitEscaped(value, u';');
+    const QStringList parts = VCardLine::splitEscaped(value, u';');
     QStringList names;
     for (const int index : {3, 1, 2, 0, 4})
-        if (const QString name = unescaped(parts.value(index), version21).trimmed(); !name.isEmpty())
+        if (const QString name = VCardLine::unescaped(parts.value(index), version21).trimmed();
+            !name.isEmpty())
             names << name;
     return names.join(u' ');
-}
-
-// Labels Google gives every contact, which are no group: "myContacts", "starred".
-bool isSystemLabel(QString label)
-{
-    label = label.trimmed();
-    if (label.startsWith(u'*'))
-        label = label.mid(1).trimmed();
-    return label.compare(QStringLiteral("myContacts"), Qt::CaseInsensitive) == 0 ||
-           label.compare(QStringLiteral("starred"), Qt::CaseInsensitive) == 0;
 }
 
 // A card that stands for a group of other cards rather than a contact: iCloud's
@@ -392,18 +87,6 @@ bool isGroupCard(const QList<Property>& properties)
         return (property.name == u"KIND" || property.name == u"X-ADDRESSBOOKSERVER-KIND") &&
                property.value.trimmed().compare(QStringLiteral("group"), Qt::CaseInsensitive) == 0;
     });
-}
-
-// A number as a tel: URI gives it ("tel:+98-21-4455-6677;ext=102"): the number
-// with its extension written as people read it, "+98-21-4455-6677 x102".
-QString numberOfUri(const QString& uri)
-{
-    QStringList parts = uri.mid(4).split(u';');
-    QString number = parts.takeFirst();
-    for (const QString& parameter : std::as_const(parts))
-        if (parameter.startsWith(QStringLiteral("ext="), Qt::CaseInsensitive))
-            number += QStringLiteral(" x") + parameter.mid(4);
-    return number;
 }
 
 // Reads the cards of one file, one content line at a time; each card is
@@ -417,17 +100,17 @@ public:
     {
     }
 
-    void take(const PhysicalLine& line)
+    void take(const VCardLine& line)
     {
         if (line.bytes.trimmed().isEmpty())
             return;
         m_sawText = true;
-        const qsizetype colon = unquotedColon(line.bytes);
+        const qsizetype colon = VCardLine::unquotedColon(line.bytes);
         if (colon < 0) {
             problem(line.number, QStringLiteral("a line without ':' is not a vCard property."));
             return;
         }
-        QStringList header = splitUnquoted(QString::fromUtf8(line.bytes.left(colon)), u';');
+        QStringList header = VCardLine::splitUnquoted(QString::fromUtf8(line.bytes.left(colon)), u';');
         QString name = header.takeFirst().trimmed();
         const qsizetype dot = name.lastIndexOf(u'.');
         const QString group = name.left(std::max<qsizetype>(dot, 0)).toLower();
@@ -494,23 +177,10 @@ private:
     std::optional<Property> decoded(int line, const QString& group, const QString& name,
                                     const QStringList& parameters, const QByteArray& value)
     {
-        Property property{line, group, name, {}, {}};
-        QString encoding;
-        QString charset = m_defaultCharset;
-        for (const QString& parameter : parameters) {
-            const qsizetype equals = parameter.indexOf(u'=');
-            const QString key = equals < 0 ? QString() : parameter.left(equals).trimmed().toUpper();
-            const QString setting = parameter.mid(equals + 1).trimmed().remove(u'"');
-            if (equals < 0 && (setting.toUpper() == u"QUOTED-PRINTABLE" || setting.toUpper() == u"BASE64"))
-                encoding = setting.toUpper();
-            else if (equals < 0 || key == u"TYPE")
-                for (const QString& type : setting.split(u','))
-                    property.types << type.trimmed().toUpper();
-            else if (key == u"ENCODING")
-                encoding = setting.toUpper();
-            else if (key == u"CHARSET")
-                charset = setting;
-        }
+        const VCardLine::Parameters given = VCardLine::parameters(parameters, m_defaultCharset);
+        Property property{line, group, name, given.types, {}};
+        const QString& encoding = given.encoding;
+        const QString& charset = given.charset;
         // Some phones write a name or number in base64 too: what the directory keeps is
         // read as text, anything else (a photo, a key, a sound) only counted.
         static const QStringList keptAsText{QStringLiteral("FN"),  QStringLiteral("N"),
@@ -524,7 +194,7 @@ private:
             return property;
         }
         const QByteArray bytes = base64                            ? base64Bytes
-                                 : encoding == u"QUOTED-PRINTABLE" ? quotedPrintableDecoded(value)
+                                 : encoding == u"QUOTED-PRINTABLE" ? VCardLine::quotedPrintableDecoded(value)
                                                                    : value;
         QStringDecoder decoder = charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8)
                                                    : QStringDecoder(charset.toLatin1().constData());
@@ -565,7 +235,8 @@ private:
             if (property.name == u"VERSION")
                 version21 = property.value.trimmed() == u"2.1";
             else if (property.name == u"X-ABLABEL" && !property.group.isEmpty())
-                groupLabels.insert(property.group, readableLabel(unescaped(property.value, false)));
+                groupLabels.insert(property.group,
+                                   VCardMapping::readableLabel(VCardLine::unescaped(property.value, false)));
         }
         QString fullName;
         QString nameFromParts;
@@ -576,7 +247,7 @@ private:
         bool addressTaken = false;
         for (const Property& property : std::as_const(m_properties)) {
             const QString& name = property.name;
-            const QString text = unescaped(property.value, version21);
+            const QString text = VCardLine::unescaped(property.value, version21);
             const QString label = labelOf(property, groupLabels.value(property.group));
             if (name == propertyOf(ContactColumns::Name) && fullName.isEmpty()) {
                 fullName = text;
@@ -584,9 +255,9 @@ private:
                 nameFromParts = nameOfParts(property.value, version21);
             } else if (name == u"ORG") {
                 QStringList units;
-                for (const QString& unit : splitEscaped(property.value, u';'))
-                    if (!unescaped(unit, version21).trimmed().isEmpty())
-                        units << unescaped(unit, version21).trimmed();
+                for (const QString& unit : VCardLine::splitEscaped(property.value, u';'))
+                    if (!VCardLine::unescaped(unit, version21).trimmed().isEmpty())
+                        units << VCardLine::unescaped(unit, version21).trimmed();
                 if (!units.isEmpty() && organisation.isEmpty())
                     organisation = units.constFirst();
                 if (!units.isEmpty())
@@ -604,7 +275,7 @@ private:
             } else if (name == propertyOf(ContactColumns::Factory)) {
                 card.texts[ContactColumns::name(ContactColumns::Factory)] = text;
                 ownFactory = true;
-            } else if (name == StreetProperty) {
+            } else if (name == VCardMapping::StreetProperty) {
                 street = property.value;
             } else if (name == propertyOf(ContactColumns::Code)) {
                 try {
@@ -613,13 +284,13 @@ private:
                     problem(property.line, QStringLiteral("the group code '%1' is not a whole number.")
                                                .arg(QuotedText::start(text)));
                 }
-            } else if (name.startsWith(TypedProperty)) {
-                typed.insert(name.mid(TypedProperty.size()), text);
+            } else if (name.startsWith(VCardMapping::TypedProperty)) {
+                typed.insert(name.mid(VCardMapping::TypedProperty.size()), text);
             } else if (name == u"AGENT" &&
                        text.startsWith(QStringLiteral("BEGIN:VCARD"), Qt::CaseInsensitive)) {
                 ++m_result.skipped[name];
             } else if (property.binaryBytes >= 0) {
-                const QStringList types = meaningfulTypes(property.types);
+                const QStringList types = VCardMapping::meaningfulTypes(property.types);
                 const QString size = QStringLiteral("%1 bytes").arg(property.binaryBytes);
                 card.extras.append({ContactRecord::Extra::Kind::Other, name,
                                     types.isEmpty() ? size : types.join(u',') + QStringLiteral(", ") + size});
@@ -636,7 +307,7 @@ private:
             });
         card.texts[ContactColumns::name(ContactColumns::Name)] =
             !fullName.isEmpty() ? fullName : (!nameFromParts.isEmpty() ? nameFromParts : organisation);
-        for (const ContactColumn& column : telephoneColumns())
+        for (const ContactColumn& column : VCardMapping::telephoneColumns())
             if (typed.contains(column.vCardType))
                 card.texts[column.name] = typed.value(column.vCardType);
         m_result.records << card;
@@ -647,9 +318,9 @@ private:
     // aside, so that the import reports it as dropped, as it does a CSV file's.
     static void categories(ContactRecord& card, const QString& value, bool version21)
     {
-        for (const QString& part : splitEscaped(value, u',')) {
-            const QString category = unescaped(part, version21).trimmed();
-            if (category.isEmpty() || isSystemLabel(category))
+        for (const QString& part : VCardLine::splitEscaped(value, u',')) {
+            const QString category = VCardLine::unescaped(part, version21).trimmed();
+            if (category.isEmpty() || VCardMapping::isSystemLabel(category))
                 continue;
             if (card.groupName.isEmpty())
                 card.groupName = category;
@@ -664,11 +335,10 @@ private:
                           const QString& groupLabel)
     {
         if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
-            number = numberOfUri(number);
+            number = VCardMapping::numberOfUri(number);
         if (number.isEmpty())
             return;
-        const QStringList types = meaningfulTypes(property.types);
-        const QString column = types.isEmpty() ? columnOfLabel(groupLabel) : columnOfTypes(types);
+        const QString column = VCardMapping::telephoneColumn(property.types, groupLabel);
         if (!column.isEmpty() && card.text(column).isEmpty())
             card.texts[column] = number;
         else
@@ -678,8 +348,8 @@ private:
     // PO box; extended address; street; city; region; postal code; country.
     static void address(ContactRecord& card, const QString& value, bool version21)
     {
-        const QStringList parts = splitEscaped(value, u';');
-        const auto part = [&](int index) { return unescaped(parts.value(index), version21); };
+        const QStringList parts = VCardLine::splitEscaped(value, u';');
+        const auto part = [&](int index) { return VCardLine::unescaped(parts.value(index), version21); };
         QStringList lines = addressLines(parts.value(2), version21);
         if (const QStringList extended = addressLines(parts.value(1), version21); !extended.isEmpty()) {
             while (!lines.isEmpty() && lines.last().isEmpty())
@@ -715,11 +385,11 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin&
 {
     QByteArray result;
     const auto property = [&result](const QString& name, const QString& value) {
-        result += folded((name + u':' + value).toUtf8());
+        result += VCardLine::folded((name + u':' + value).toUtf8());
     };
     const auto optionalProperty = [&property](const QString& name, const QString& text) {
         if (!text.isEmpty())
-            property(name, escaped(text));
+            property(name, VCardLine::escaped(text));
     };
     const QString revised =
         origin.revised.isValid() ? origin.revised.toUTC().toString(Qt::ISODate) : QString();
@@ -731,36 +401,31 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin&
         if (!revised.isEmpty())
             property(QStringLiteral("REV"), revised);
         const QString name = record.text(ContactColumns::name(ContactColumns::Name));
-        property(propertyOf(ContactColumns::Name), escaped(name));
-        property(QStringLiteral("N"), structuredName(name));
+        property(propertyOf(ContactColumns::Name), VCardLine::escaped(name));
+        property(QStringLiteral("N"), VCardMapping::structuredName(name));
         const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
         optionalProperty(QStringLiteral("ORG"), factory);
         const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
-        for (const ContactColumn& column : telephoneColumns()) {
+        for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
             const QString typedNumber = record.text(column.name);
-            const QString number = column.name == ContactColumns::name(ContactColumns::Mobil)
-                                       ? typedNumber
-                                       : DialledNumber::withPrefix(typedNumber, prefix);
+            const QString number = VCardMapping::dialledNumber(column, record);
             optionalProperty(column.vCardProperty + QStringLiteral(";TYPE=") + column.vCardType, number);
             if (number != typedNumber)
-                optionalProperty(TypedProperty + column.vCardType, typedNumber);
+                optionalProperty(VCardMapping::TypedProperty + column.vCardType, typedNumber);
         }
 
-        const QStringList lines = streetLines(record);
+        const QStringList lines = VCardMapping::streetLines(record);
         QStringList street;
         for (const QString& line : lines)
-            street << escaped(line);
-        const QString city = escaped(record.text(ContactColumns::name(ContactColumns::City)));
-        const QString postcode = escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
+            street << VCardLine::escaped(line);
+        const QString city = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::City)));
+        const QString postcode =
+            VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
         if (!(street.join(QString()) + city + postcode).isEmpty())
             property(QStringLiteral("ADR;TYPE=HOME"),
                      QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
-        if (!streetComesBack(record, lines))
-            property(StreetProperty,
-                     QStringList{escaped(record.text(ContactColumns::name(ContactColumns::Ad1))),
-                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad2))),
-                                 escaped(record.text(ContactColumns::name(ContactColumns::Ad3)))}
-                         .join(u','));
+        if (!VCardMapping::streetComesBack(record, lines))
+            property(VCardMapping::StreetProperty, VCardMapping::streetValue(record));
 
         optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
         optionalProperty(propertyOf(ContactColumns::Pish), prefix);
@@ -787,7 +452,7 @@ ParsedContacts VCardFormat::read(const QByteArray& bytes)
     CardReader reader(windows1256 ? QStringLiteral("windows-1256") : QString(),
                       encoding.kind() == TextEncoding::Kind::Utf8 ? QStringLiteral("UTF-8")
                                                                   : encoding.name());
-    for (const PhysicalLine& line : unfolded(content))
+    for (const VCardLine& line : VCardLine::unfolded(content))
         reader.take(line);
     return reader.finish();
 }
