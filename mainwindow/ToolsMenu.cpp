@@ -5,8 +5,14 @@
 #include "exchange/DatabaseBackup.h"
 #include "exchange/OriginalFile.h"
 #include "exchange/XlsxExport.h"
+#include "mainwindow/PhoneSyncDialog.h"
 #include "store/QueryDataset.h"
+#include "store/Statement.h"
 #include "store/TableDataset.h"
+#include "sync/PasswordStore.h"
+#include "sync/PhoneSync.h"
+#include "sync/SyncSettings.h"
+#include "widgets/BackgroundWork.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
@@ -14,14 +20,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
-#include <atomic>
+#include <QScopeGuard>
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -44,8 +47,6 @@ const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
 const QString MdbFilter = QStringLiteral("Access (*.mdb);;* (*)");
 const QString ImportingText = QStringLiteral("آوردن نشانی‌ها: %1 از %2");
 const QString ReadingText = QStringLiteral("خواندن پرونده…");
-// How often the box shows how far an import is.
-constexpr int ProgressIntervalMs = 50;
 const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
 const QString LdifFilter = QStringLiteral("LDIF (*.ldif *.ldi);;* (*)");
@@ -53,6 +54,19 @@ const QString XlsxFilter = QStringLiteral("Excel (*.xlsx);;* (*)");
 const QString BackupFilter = QStringLiteral("دفتر تلفن (*.mdb);;* (*)");
 const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته شد.");
 const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
+const QString SetUpSyncCaption = QStringLiteral("همگام‌سازی با گوشی…");
+const QString SyncNowCaption = QStringLiteral("همگام‌سازی اکنون");
+const QString SyncingText = QStringLiteral("همگام‌سازی: %1 از %2");
+const QString ConnectingText = QStringLiteral("پیوستن به سرور…");
+const QString NotSetUpText = QStringLiteral("همگام‌سازی با گوشی هنوز برپا نشده است.\nاز منوی «ابزار» فرمان "
+                                            "«همگام‌سازی با گوشی…» را "
+                                            "برگزینید.");
+const QString SyncRunningText = QStringLiteral("همگام‌سازی دیگری در کار است؛ پس از پایان آن دوباره "
+                                               "بخواهید.");
+const QString PasswordInFileText = QStringLiteral(
+    "این رایانه نگهدارنده رمزی (Secret Service یا KWallet) ندارد؛ گذرواژه در پرونده %1 نگه داشته شد "
+    "که تنها کاربر شما می‌تواند آن را بخواند.");
+constexpr int MillisecondsPerMinute = 60 * 1000;
 
 // What the file dialogs of a format say and offer.
 struct Dialog
@@ -81,16 +95,27 @@ QString databasePath()
     return DM->ADOConnection.path();
 }
 
-// After an import the windows show the file as it is now.
+// After an import or a sync the windows show the file as it is now; a row being
+// typed in is left alone.
 void reopenShownDatasets()
 {
     for (Dataset* dataset : std::initializer_list<Dataset*>{DM->TableSabt, DM->TableGroup, DM->QuerySearch,
                                                             DM->QueryMaster, DM->ADOQuery2}) {
-        if (dataset->Active()) {
+        if (dataset->state() == Dataset::State::Browse) {
             dataset->Close();
             dataset->Open();
         }
     }
+}
+
+// The directory's groups by name, in the order of their codes.
+QStringList groupNames()
+{
+    Statement names(DM->ADOConnection, QStringLiteral("SELECT Name FROM Grp ORDER BY Code"));
+    QStringList groups;
+    while (names.step())
+        groups << names.text(0);
+    return groups;
 }
 
 } // namespace
@@ -111,6 +136,19 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
     m_menu->addAction(ExportXlsxCaption, this, ErrorBox::slot(this, &ToolsMenu::exportSpreadsheet));
     m_menu->addSeparator();
     m_menu->addAction(BackupCaption, this, ErrorBox::slot(this, &ToolsMenu::backUp));
+    m_menu->addSeparator();
+    m_menu->addAction(SetUpSyncCaption, this, ErrorBox::slot(this, &ToolsMenu::setUpPhoneSync));
+    m_menu->addAction(SyncNowCaption, this, ErrorBox::slot(this, &ToolsMenu::syncNow));
+
+    connect(&m_automaticSync, &QTimer::timeout, this, &ToolsMenu::syncAutomatically);
+    // The data module is made after the main window: the interval kept is read once
+    // the program runs.
+    QTimer::singleShot(0, this, [this] {
+        ErrorBox::run([this] {
+            if (const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection))
+                scheduleAutomaticSync(settings->intervalMinutes);
+        });
+    });
 }
 
 void ToolsMenu::importVCard()
@@ -182,41 +220,15 @@ void ToolsMenu::importOriginal()
 void ToolsMenu::importWithProgress(
     const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import)
 {
-    // The file is read and stored on a thread of its own, so that the windows go on
-    // painting, and the clock on running, from its first byte; the box shows the
-    // reading, then how many contacts are stored, and giving it up adds nothing.
-    ProgressBox progress(m_window, ImportingText, 0);
-    std::atomic<int> done = 0;
-    std::atomic<int> total = 0;
-    std::atomic<bool> givenUp = false;
-    ContactImportOptions options;
-    options.progress = [&](int doneNow, int totalNow) {
-        total = totalNow;
-        done = doneNow;
-        return !givenUp;
-    };
+    // The box shows the reading, then how many contacts are stored, and giving it up
+    // adds nothing.
     ContactExchange::Summary summary;
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            summary = import(options);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    QTimer shown;
-    connect(&shown, &QTimer::timeout, this, [&] {
-        const bool goOn = total == 0 ? progress.waiting(ReadingText) : progress.advance(done, done, total);
-        givenUp = givenUp || !goOn;
-    });
-    shown.start(ProgressIntervalMs);
-    loop.exec();
-    worker.join();
-    progress.close();
-    if (failure)
-        std::rethrow_exception(failure);
+    BackgroundWork::run(m_window, {ImportingText, ReadingText},
+                        [&](const BackgroundWork::Progress& progress) {
+                            ContactImportOptions options;
+                            options.progress = progress;
+                            summary = import(options);
+                        });
     reopenShownDatasets();
     MessageBox::information(summary.lines().join(u'\n'));
 }
@@ -255,4 +267,92 @@ void ToolsMenu::backUp()
         return;
     DatabaseBackup::run(databasePath(), file);
     MessageBox::information(BackedUpText.arg(QDir::toNativeSeparators(file)));
+}
+
+void ToolsMenu::setUpPhoneSync()
+{
+    const std::optional<SyncSettings> kept = SyncSettings::read(DM->ADOConnection);
+    const QString keptPassword = kept ? PasswordStore::load(kept->server, kept->user) : QString();
+    PhoneSyncDialog dialog(m_window, kept.value_or(SyncSettings()), keptPassword, groupNames());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const SyncSettings settings = dialog.settings();
+    // The password first: settings without it would be a set-up that cannot sync.
+    if (PasswordStore::save(settings.server, settings.user, dialog.password()) == PasswordStore::Place::File)
+        MessageBox::information(
+            PasswordInFileText.arg(QDir::toNativeSeparators(PasswordStore::fileLocation())));
+    SyncSettings::write(DM->ADOConnection, settings);
+    scheduleAutomaticSync(settings.intervalMinutes);
+    syncWithProgress(dialog.password());
+}
+
+void ToolsMenu::syncNow()
+{
+    const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection);
+    const QString password = settings ? PasswordStore::load(settings->server, settings->user) : QString();
+    if (password.isEmpty()) {
+        MessageBox::information(NotSetUpText);
+        return;
+    }
+    syncWithProgress(password);
+}
+
+void ToolsMenu::syncWithProgress(const QString& password)
+{
+    // The timer's sync waits in an event loop in which the menu still answers.
+    if (m_syncing) {
+        MessageBox::information(SyncRunningText);
+        return;
+    }
+    m_syncing = true;
+    const auto done = qScopeGuard([this] { m_syncing = false; });
+    const QString database = databasePath();
+    SyncSummary summary;
+    BackgroundWork::run(m_window, {SyncingText, ConnectingText},
+                        [&](const BackgroundWork::Progress& progress) {
+                            summary = PhoneSync::run(database, password, progress);
+                        });
+    reopenShownDatasets();
+    MessageBox::information(summary.lines().join(u'\n'));
+}
+
+void ToolsMenu::syncAutomatically()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const auto done = qScopeGuard([this] { m_syncing = false; });
+    try {
+        // Another desk may have changed the interval, or taken the set-up away.
+        const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection);
+        scheduleAutomaticSync(settings ? settings->intervalMinutes : 0);
+        const QString password = settings ? PasswordStore::load(settings->server, settings->user) : QString();
+        if (password.isEmpty())
+            return;
+        const QString database = databasePath();
+        SyncSummary summary;
+        BackgroundWork::runQuietly([&](const BackgroundWork::Progress& progress) {
+            summary = PhoneSync::run(database, password, progress);
+        });
+        m_automaticFailureShown = false;
+        if (summary.nothingChanged())
+            return;
+        reopenShownDatasets();
+        MessageBox::information(summary.lines().join(u'\n'));
+    } catch (...) {
+        // Shown once, not every few minutes until the server is back.
+        if (!m_automaticFailureShown)
+            ErrorBox::show(std::current_exception());
+        m_automaticFailureShown = true;
+    }
+}
+
+void ToolsMenu::scheduleAutomaticSync(int minutes)
+{
+    if (minutes <= 0) {
+        m_automaticSync.stop();
+        return;
+    }
+    if (!m_automaticSync.isActive() || m_automaticSync.interval() != minutes * MillisecondsPerMinute)
+        m_automaticSync.start(minutes * MillisecondsPerMinute);
 }

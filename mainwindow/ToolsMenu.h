@@ -3,6 +3,7 @@
 #include "exchange/ContactExchange.h"
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 class QMenu;
@@ -10,7 +11,8 @@ class QMenuBar;
 
 // The main window's menu «ابزار»: contacts in from and out to the files of
 // phones, mail programs and spreadsheets, and a backup of the database, each
-// through a file dialog and ending with what was done in a message box.
+// through a file dialog and ending with what was done in a message box; and the
+// sync with a phone's CardDAV address book, by command and every so many minutes.
 class ToolsMenu : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,9 @@ public:
     void exportLdif();
     void exportSpreadsheet();
     void backUp();
+    // The set-up of the sync with a phone, then its first sync.
+    void setUpPhoneSync();
+    void syncNow();
 
 private:
     void importFrom(int format);
@@ -40,7 +45,17 @@ private:
     void
     importWithProgress(const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import);
     void showExported(int count, const QString& file);
+    // One sync with its progress shown, then its summary.
+    void syncWithProgress(const QString& password);
+    // The sync the timer starts: no box unless it changed something, or failed
+    // when the last one did not.
+    void syncAutomatically();
+    // Runs the automatic sync every `minutes`; 0 stops it.
+    void scheduleAutomaticSync(int minutes);
 
     QWidget* m_window;
     QMenu* m_menu;
+    QTimer m_automaticSync;
+    bool m_syncing = false;
+    bool m_automaticFailureShown = false;
 };

@@ -19,6 +19,7 @@ namespace {
 enum class Kind
 {
     Question,
+    QuestionNoByDefault,
     ConfirmOkCancel,
     Information,
     Error,
@@ -29,6 +30,8 @@ QMessageBox::StandardButton ask(Kind kind, const QString& text, const QString& t
     switch (kind) {
     case Kind::Question:
         return MessageBox::question(text);
+    case Kind::QuestionNoByDefault:
+        return MessageBox::questionNoByDefault(text);
     case Kind::ConfirmOkCancel:
         return MessageBox::confirmOkCancel(text);
     case Kind::Information:
@@ -149,6 +152,7 @@ enum class UserAction
     ClickOk,
     ClickCancel,
     PressEscape,
+    PressEnter,
     CloseFromTitleBar,
 };
 Q_DECLARE_METATYPE(UserAction)
@@ -162,6 +166,12 @@ void TestMessageBox::userAnswers_data()
     QTest::newRow("question, yes") << Kind::Question << UserAction::ClickYes << QMessageBox::Yes;
     QTest::newRow("question, no") << Kind::Question << UserAction::ClickNo << QMessageBox::No;
     QTest::newRow("question, escape") << Kind::Question << UserAction::PressEscape << QMessageBox::No;
+    QTest::newRow("question, enter") << Kind::Question << UserAction::PressEnter << QMessageBox::Yes;
+    // Where Yes takes a risk, Enter alone does not take it.
+    QTest::newRow("question no by default, enter")
+        << Kind::QuestionNoByDefault << UserAction::PressEnter << QMessageBox::No;
+    QTest::newRow("question no by default, yes")
+        << Kind::QuestionNoByDefault << UserAction::ClickYes << QMessageBox::Yes;
     // Neither Yes nor No: the user closed the box without answering.
     QTest::newRow("question, title bar close")
         << Kind::Question << UserAction::CloseFromTitleBar << QMessageBox::Cancel;
@@ -197,6 +207,9 @@ void TestMessageBox::userAnswers()
             break;
         case UserAction::PressEscape:
             QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+            break;
+        case UserAction::PressEnter:
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
             break;
         case UserAction::CloseFromTitleBar:
             box->close();

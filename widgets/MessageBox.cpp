@@ -90,6 +90,12 @@ QMessageBox::StandardButton MessageBox::question(const QString& text)
     return ask(QMessageBox::Question, text, {}, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }
 
+QMessageBox::StandardButton MessageBox::questionNoByDefault(const QString& text)
+{
+    return ask(QMessageBox::Question, text, {}, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+               QMessageBox::No);
+}
+
 QMessageBox::StandardButton MessageBox::confirmOkCancel(const QString& text)
 {
     return ask(QMessageBox::Question, text, {}, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
@@ -127,7 +133,8 @@ int MessageBox::shownCount()
 
 QMessageBox::StandardButton MessageBox::ask(QMessageBox::Icon icon, const QString& fullText,
                                             const QString& title, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton escapeButton)
+                                            QMessageBox::StandardButton escapeButton,
+                                            QMessageBox::StandardButton defaultButton)
 {
     const QString text = fittingText(fullText);
     s_lastText = text;
@@ -146,6 +153,8 @@ QMessageBox::StandardButton MessageBox::ask(QMessageBox::Icon icon, const QStrin
     box->setTextFormat(Qt::PlainText);
     box->setLayoutDirection(Qt::RightToLeft);
     box->setEscapeButton(escapeButton);
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
     showCaptionsJoined(box);
     placeLeadingFullStop(box, text);
 

@@ -18,6 +18,8 @@ public:
     // Yes/No question. Escape answers No. Closing the box from its title bar without
     // choosing returns QMessageBox::Cancel, so callers can tell it from an explicit No.
     static QMessageBox::StandardButton question(const QString& text);
+    // The same where Yes takes a risk: No is also what Enter answers.
+    static QMessageBox::StandardButton questionNoByDefault(const QString& text);
 
     // OK/Cancel confirmation; Escape and the title bar's close button answer Cancel.
     static QMessageBox::StandardButton confirmOkCancel(const QString& text);
@@ -41,7 +43,8 @@ public:
 private:
     static QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& fullText,
                                            const QString& title, QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton escapeButton);
+                                           QMessageBox::StandardButton escapeButton,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     static inline std::optional<QMessageBox::StandardButton> s_nextAnswer;
     static inline QString s_lastText;
