@@ -36,6 +36,22 @@ QString uidOf(const QByteArray& card)
     return uid.match(text).captured(2).trimmed();
 }
 
+// An href as the sync keeps it: its path decoded, since servers spell the same
+// path in more ways than one ("@" or "%40") and the sync makes hrefs of its own.
+QString decodedHref(const QString& href)
+{
+    return QUrl::fromPercentEncoding(href.toUtf8());
+}
+
+RemoteChanges decoded(RemoteChanges changes)
+{
+    for (RemoteCard& card : changes.changed)
+        card.href = decodedHref(card.href);
+    for (QString& href : changes.removed)
+        href = decodedHref(href);
+    return changes;
+}
+
 // The card holds the contact's columns as the directory has them; a card without
 // a category says nothing about the group.
 bool sameFields(const ContactRecord& card, const ContactRecord& contact)
@@ -86,7 +102,7 @@ public:
             sendChanges();
             sendNewContacts();
             fetchMissingEtags();
-            m_store.saveToken(m_settings.book, token);
+            m_store.saveToken(m_settings.book, tokenAfterWrites(token));
         } catch (...) {
             m_store.finishAfterFailure();
             throw;
@@ -113,17 +129,21 @@ private:
         RemoteChanges changes;
         bool complete = token.isEmpty();
         try {
-            changes = m_client.changesSince(m_settings.book, token);
+            changes = decoded(m_client.changesSince(m_settings.book, token));
         } catch (const CardDavError& error) {
             // A token the server forgot: the whole listing again, compared with the cards synced.
-            if (error.kind() == CardDavError::Kind::TokenInvalid && !token.isEmpty())
+            // Xandikos answers an unknown token with 500; a server that is really failing fails
+            // the listing too.
+            const bool forgotten = error.kind() == CardDavError::Kind::TokenInvalid ||
+                                   (error.kind() == CardDavError::Kind::Server && error.status() == 500);
+            if (forgotten && !token.isEmpty())
                 return listServer(QString());
             const bool noTokens = error.kind() == CardDavError::Kind::Forbidden ||
                                   error.kind() == CardDavError::Kind::Refused ||
                                   (error.kind() == CardDavError::Kind::Server && error.status() == 501);
             if (!token.isEmpty() || !noTokens)
                 throw;
-            changes.changed = m_client.cards(m_settings.book);
+            changes.changed = decoded({m_client.cards(m_settings.book), {}, {}}).changed;
         }
         QSet<QString> listed;
         for (const RemoteCard& card : std::as_const(changes.changed)) {
@@ -140,6 +160,34 @@ private:
                 if (!listed.contains(card.href))
                     m_removed << card.href;
         return changes.token;
+    }
+
+    // The token to keep. One from before this sync's own writes would miss a card
+    // written now and deleted on the phone before the next sync: the server tells
+    // changes between two states, and such a card is in neither. So after writing,
+    // the server is asked once more; its newer token is kept when it tells nothing
+    // but this sync's own writes, else the older one, so that the next sync sees
+    // what the phone did meanwhile.
+    QString tokenAfterWrites(const QString& token)
+    {
+        const SyncSummary::Side& written = m_summary.book;
+        if (token.isEmpty() || (written.added == 0 && written.changed == 0 && written.deleted.isEmpty()))
+            return token;
+        RemoteChanges since;
+        try {
+            since = decoded(m_client.changesSince(m_settings.book, token));
+        } catch (const CardDavError& error) {
+            if (error.kind() == CardDavError::Kind::TokenInvalid)
+                return token;
+            throw;
+        }
+        for (const RemoteCard& card : std::as_const(since.changed))
+            if (!m_synced.contains(card.href) || m_synced.value(card.href).etag != card.etag)
+                return token;
+        for (const QString& href : std::as_const(since.removed))
+            if (m_synced.contains(href))
+                return token;
+        return since.token;
     }
 
     void step()
@@ -440,7 +488,7 @@ private:
     // made from its UID, so that a sync broken off after the write finds it there.
     void sendNewContacts()
     {
-        QString folder = m_settings.book.path();
+        QString folder = decodedHref(m_settings.book.path(QUrl::FullyEncoded));
         if (!folder.endsWith(u'/'))
             folder += u'/';
         const QList<ContactRecord> contacts = m_contacts.values();

@@ -36,22 +36,26 @@ QString nameOfCard(const QByteArray& card)
     return VCardMerge::fields(card).text(QStringLiteral("Name"));
 }
 
-// The content lines of a card that the directory has no column for, unfolded.
+// The content lines of a card with one of `properties`, unfolded, each with its
+// name upper-cased, in sorted order: a server may store a card with its
+// properties reordered and their names in upper case (Radicale does).
 QStringList linesOf(const QByteArray& card, const QStringList& properties)
 {
     QString text = QString::fromUtf8(card);
     text.replace(QRegularExpression(QStringLiteral("\\r?\\n[ \\t]")), QString());
     QStringList kept;
     for (const QString& line : text.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
-        const QString name = line.section(QRegularExpression(QStringLiteral("[;:]")), 0, 0).section(u'.', -1);
-        if (properties.contains(name, Qt::CaseInsensitive))
-            kept << line;
+        const qsizetype end = line.indexOf(QRegularExpression(QStringLiteral("[;:]")));
+        const QString head = line.left(end).toUpper();
+        if (properties.contains(head.section(u'.', -1)))
+            kept << head + line.mid(end);
     }
+    kept.sort();
     return kept;
 }
 
-const QStringList PhoneOnly{QStringLiteral("PHOTO"), QStringLiteral("EMAIL"), QStringLiteral("BDAY"),
-                            QStringLiteral("NOTE"), QStringLiteral("X-ABLABEL"), QStringLiteral("URL")};
+const QStringList PhoneOnly{QStringLiteral("PHOTO"), QStringLiteral("EMAIL"),     QStringLiteral("BDAY"),
+                            QStringLiteral("NOTE"),  QStringLiteral("X-ABLABEL"), QStringLiteral("URL")};
 
 } // namespace
 
@@ -172,7 +176,8 @@ void PhoneSyncTest::init()
     CardDavClient setUp(account());
     // A new Radicale user has no address book; Xandikos makes one.
     const QList<AddressBook> books = setUp.addressBooks();
-    m_book = books.isEmpty() ? setUp.createAddressBook(QStringLiteral("مخاطبان")).url : books.constFirst().url;
+    m_book =
+        books.isEmpty() ? setUp.createAddressBook(QStringLiteral("مخاطبان")).url : books.constFirst().url;
     SyncSettings settings;
     settings.server = account().server;
     settings.user = account().user;
@@ -194,8 +199,8 @@ void PhoneSyncTest::cleanup()
 
 void PhoneSyncTest::firstSyncTravelsBothWays()
 {
-    m_db->addContact(1, QStringLiteral("علی رضایی"), {"", "", "", "09121112233", "تهران"});
-    m_db->addContact(2, QStringLiteral("مریم احمدی"), {"88776655", "", "", "", "", "", "021"});
+    m_db->addContact(1, QStringLiteral("کاوه مرادی"), {"", "", "", "09121112233", "تهران"});
+    m_db->addContact(2, QStringLiteral("مهسا احمدی"), {"88776655", "", "", "", "", "", "021"});
     const QByteArray android = fixture(QStringLiteral("phone-android.vcf"));
     const QByteArray ios = fixture(QStringLiteral("phone-ios.vcf"));
     const QByteArray v4 = fixture(QStringLiteral("phone-v4.vcf"));
@@ -206,7 +211,7 @@ void PhoneSyncTest::firstSyncTravelsBothWays()
     QCOMPARE(first.directory.added, 3);
     QCOMPARE(first.book.added, 2);
     QVERIFY(first.conflicts.isEmpty());
-    QStringList everyone{QStringLiteral("علی رضایی"), QStringLiteral("مریم احمدی"), nameOfCard(android),
+    QStringList everyone{QStringLiteral("کاوه مرادی"), QStringLiteral("مهسا احمدی"), nameOfCard(android),
                          nameOfCard(ios), nameOfCard(v4)};
     everyone.sort();
     QCOMPARE(directoryNames(), everyone);
@@ -214,17 +219,18 @@ void PhoneSyncTest::firstSyncTravelsBothWays()
 
     // The directory's contacts reach the phone whole; the phone's are filed by their
     // category, or under the group chosen at set-up.
-    const ContactRecord ali = VCardMerge::fields(m_phone->named(QStringLiteral("علی رضایی")).vcard);
-    QCOMPARE(ali.text(QStringLiteral("Mobil")), QStringLiteral("09121112233"));
-    QCOMPARE(ali.text(QStringLiteral("City")), QStringLiteral("تهران"));
-    QCOMPARE(ali.groupName, QStringLiteral("دوستان"));
+    const ContactRecord kaveh = VCardMerge::fields(m_phone->named(QStringLiteral("کاوه مرادی")).vcard);
+    QCOMPARE(kaveh.text(QStringLiteral("Mobil")), QStringLiteral("09121112233"));
+    QCOMPARE(kaveh.text(QStringLiteral("City")), QStringLiteral("تهران"));
+    QCOMPARE(kaveh.groupName, QStringLiteral("دوستان"));
     for (const QByteArray& card : {android, ios, v4}) {
         const ContactRecord fields = VCardMerge::fields(card);
         const QString group = fields.groupName.isEmpty() ? QStringLiteral("گوشی") : fields.groupName;
-        QCOMPARE(m_db->rows(QStringLiteral("SELECT g.Name, p.Mobil FROM Phone p JOIN Grp g ON g.Code = p.Code "
-                                           "WHERE p.Name = '%1'")
-                                .arg(fields.text(QStringLiteral("Name")))),
-                 QStringList{group + u'|' + fields.text(QStringLiteral("Mobil"))});
+        QCOMPARE(
+            m_db->rows(QStringLiteral("SELECT g.Name, p.Mobil FROM Phone p JOIN Grp g ON g.Code = p.Code "
+                                      "WHERE p.Name = '%1'")
+                           .arg(fields.text(QStringLiteral("Name")))),
+            QStringList{group + u'|' + fields.text(QStringLiteral("Mobil"))});
     }
 
     // With nothing changed on either side, a sync is one request and changes nothing.
@@ -248,9 +254,10 @@ void PhoneSyncTest::firstSyncWithBothSidesFullDoublesNothing()
     for (const RemoteCard& card : exported)
         if (nameOfCard(card.vcard) == QStringLiteral("رضا کریمی"))
             otherPhone.add(card.vcard);
-    otherPhone.add(QByteArrayLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:typed-on-the-phone\r\nFN:سارا نیکپور\r\n"
-                                     "N:نیکپور;سارا;;;\r\nTEL;TYPE=CELL:+98 935 000 1122\r\n"
-                                     "EMAIL:sara@example.com\r\nEND:VCARD\r\n"));
+    otherPhone.add(
+        QByteArrayLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:typed-on-the-phone\r\nFN:سارا نیکپور\r\n"
+                          "N:نیکپور;سارا;;;\r\nTEL;TYPE=CELL:+98 935 000 1122\r\n"
+                          "EMAIL:sara@example.com\r\nEND:VCARD\r\n"));
     Connection connection;
     connection.open(m_db->path());
     SyncSettings settings = *SyncSettings::read(connection);
@@ -270,7 +277,7 @@ void PhoneSyncTest::firstSyncWithBothSidesFullDoublesNothing()
 
 void PhoneSyncTest::editsTravelAndKeepWhatTheDirectoryLacks()
 {
-    m_db->addContact(1, QStringLiteral("علی رضایی"), {"", "", "", "09121112233"});
+    m_db->addContact(1, QStringLiteral("کاوه مرادی"), {"", "", "", "09121112233"});
     const QByteArray android = fixture(QStringLiteral("phone-android.vcf"));
     const QString androidName = nameOfCard(android);
     const QString href = m_phone->add(android);
@@ -279,15 +286,17 @@ void PhoneSyncTest::editsTravelAndKeepWhatTheDirectoryLacks()
     QVERIFY(!phoneOnly.isEmpty());
 
     // One edit on each side.
-    m_db->exec(QStringLiteral("UPDATE Phone SET Mobil = '09129998877' WHERE Name = 'علی رضایی'"));
+    m_db->exec(QStringLiteral("UPDATE Phone SET Mobil = '09129998877' WHERE Name = 'کاوه مرادی'"));
     m_phone->edit(href, QStringLiteral("FN:") + androidName, QStringLiteral("FN:") + androidName + " (کار)");
     SyncSummary summary = sync();
     QCOMPARE(summary.directory.changed, 1);
     QCOMPARE(summary.book.changed, 1);
-    QCOMPARE(VCardMerge::fields(m_phone->named(QStringLiteral("علی رضایی")).vcard).text(QStringLiteral("Mobil")),
-             QStringLiteral("09129998877"));
-    QCOMPARE(m_db->rows(QStringLiteral("SELECT count(*) FROM Phone WHERE Name = '%1 (کار)'").arg(androidName)),
-             QStringList{"1"});
+    QCOMPARE(
+        VCardMerge::fields(m_phone->named(QStringLiteral("کاوه مرادی")).vcard).text(QStringLiteral("Mobil")),
+        QStringLiteral("09129998877"));
+    QCOMPARE(
+        m_db->rows(QStringLiteral("SELECT count(*) FROM Phone WHERE Name = '%1 (کار)'").arg(androidName)),
+        QStringList{"1"});
 
     // Two rounds of edits in the directory leave the phone's photo, e-mail,
     // birthday, note and labels as they were.
@@ -304,21 +313,21 @@ void PhoneSyncTest::editsTravelAndKeepWhatTheDirectoryLacks()
 
 void PhoneSyncTest::bothSidesChangedKeepsThePhonesVersion()
 {
-    m_db->addContact(1, QStringLiteral("علی رضایی"), {"", "", "", "09121112233"});
+    m_db->addContact(1, QStringLiteral("کاوه مرادی"), {"", "", "", "09121112233"});
     sync();
-    const QString href = m_phone->named(QStringLiteral("علی رضایی")).href;
-    m_db->exec(QStringLiteral("UPDATE Phone SET Mobil = '09120000001' WHERE Name = 'علی رضایی'"));
+    const QString href = m_phone->named(QStringLiteral("کاوه مرادی")).href;
+    m_db->exec(QStringLiteral("UPDATE Phone SET Mobil = '09120000001' WHERE Name = 'کاوه مرادی'"));
     m_phone->edit(href, QStringLiteral("09121112233"), QStringLiteral("09350000002"));
 
     const SyncSummary summary = sync();
-    QCOMPARE(summary.conflicts, QStringList{QStringLiteral("علی رضایی")});
+    QCOMPARE(summary.conflicts, QStringList{QStringLiteral("کاوه مرادی")});
     QCOMPARE(VCardMerge::fields(m_phone->card(href).vcard).text(QStringLiteral("Mobil")),
              QStringLiteral("09120000001"));
     QCOMPARE(m_db->rows(QStringLiteral("SELECT Mobil FROM Phone")), QStringList{"09120000001"});
     // The phone's version is kept where it can be had back.
     const QStringList kept = m_db->rows(QStringLiteral("SELECT Name, Card FROM SyncConflict"));
     QCOMPARE(kept.size(), 1);
-    QVERIFY(kept[0].startsWith(QStringLiteral("علی رضایی|")));
+    QVERIFY(kept[0].startsWith(QStringLiteral("کاوه مرادی|")));
     QVERIFY(kept[0].contains(QStringLiteral("09350000002")));
     QVERIFY(sync().nothingChanged());
 }
@@ -356,7 +365,8 @@ void PhoneSyncTest::brokenOffSyncIsFinishedByTheNext()
 {
     QFETCH(bool, serverStops);
     for (int i = 0; i < 40; ++i)
-        m_db->addContact(1, QStringLiteral("مخاطب %1").arg(i), {"", "", "", QStringLiteral("0912%1").arg(i, 7, 10, QChar(u'0'))});
+        m_db->addContact(1, QStringLiteral("مخاطب %1").arg(i),
+                         {"", "", "", QStringLiteral("0912%1").arg(i, 7, 10, QChar(u'0'))});
     for (int i = 0; i < 10; ++i)
         m_phone->add(withUid(fixture(QStringLiteral("phone-v4.vcf")), QStringLiteral("phone-%1").arg(i)));
     int steps = 0;
@@ -391,7 +401,7 @@ void PhoneSyncTest::brokenOffSyncIsFinishedByTheNext()
 
 void PhoneSyncTest::refusedAccessChangesNothing()
 {
-    m_db->addContact(1, QStringLiteral("علی رضایی"), {"", "", "", "09121112233"});
+    m_db->addContact(1, QStringLiteral("کاوه مرادی"), {"", "", "", "09121112233"});
     if (!m_server->needsPassword())
         QSKIP("Xandikos asks for no password");
     UserText::setPersian(true);
@@ -416,7 +426,8 @@ void PhoneSyncTest::refusedAccessChangesNothing()
 void PhoneSyncTest::oneDeskSyncsAtATime()
 {
     for (int i = 0; i < 5; ++i)
-        m_db->addContact(1, QStringLiteral("مخاطب %1").arg(i), {"", "", "", QStringLiteral("091200000%1").arg(i)});
+        m_db->addContact(1, QStringLiteral("مخاطب %1").arg(i),
+                         {"", "", "", QStringLiteral("091200000%1").arg(i)});
     // A second desk starts while the first is at work: it is told, and the first
     // goes on; the next sync of the second finds everything done.
     std::optional<SyncError::Kind> secondDesk;
