@@ -1,3 +1,4 @@
+#include "exchange/VCardFormat.h"
 #include "exchange/VCardMerge.h"
 #include "store/DatabaseError.h"
 
@@ -171,6 +172,8 @@ private slots:
     void typedNumbersAndPrefix();
     void organisationUnitsAndAddressParts();
     void categoriesBesideSystemLabels();
+    void phoneEditsOverOwnProperties_data();
+    void phoneEditsOverOwnProperties();
     void lineEndsAndFolding();
     void notOneCard_data();
     void notOneCard();
@@ -512,6 +515,76 @@ void VCardMergeTest::categoriesBesideSystemLabels()
     const QByteArray withComma = VCardMerge::merged(merged, record, Revised);
     QVERIFY(contentLines(withComma).contains("CATEGORIES:myContacts,starred,a\\, b"));
     QCOMPARE(VCardMerge::fields(withComma).groupName, record.groupName);
+}
+
+void VCardMergeTest::phoneEditsOverOwnProperties_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<QByteArray>("stale");
+    QTest::addColumn<QStringList>("cleared");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("number edited") << QByteArray("TEL;TYPE=HOME:02122334455")
+                                   << QByteArray("TEL;TYPE=HOME:021-99998888")
+                                   << QByteArray("X-PHONEBOOK-TYPED-HOME")
+                                   << QStringList{QStringLiteral("Home")}
+                                   << QStringList{QStringLiteral("Home=021-99998888")};
+    QTest::newRow("number deleted") << QByteArray("TEL;TYPE=HOME:02122334455") << QByteArray()
+                                    << QByteArray("X-PHONEBOOK-TYPED-HOME")
+                                    << QStringList{QStringLiteral("Home")} << QStringList();
+    QTest::newRow("organisation edited")
+        << QByteArray("ORG:کارخانهٔ ستاره") << QByteArray("ORG:شرکت تازه;فروش")
+        << QByteArray("X-PHONEBOOK-FACTORY") << QStringList{QStringLiteral("Factory")}
+        << QStringList{QStringLiteral("Factory=شرکت تازه")};
+    QTest::newRow("street edited") << QByteArray("ADR;TYPE=HOME:;;خیابان اول\\n\\nکوچهٔ سوم;تهران;;;")
+                                   << QByteArray("ADR;TYPE=HOME:;;خیابان تازه;تهران;;;")
+                                   << QByteArray("X-PHONEBOOK-STREET")
+                                   << QStringList{QStringLiteral("Ad1"), QStringLiteral("Ad3")}
+                                   << QStringList{QStringLiteral("Ad1=خیابان تازه")};
+}
+
+// A card this program wrote carries what the standard properties cannot say beside
+// them; where a phone changed such a property since, the phone's change counts.
+void VCardMergeTest::phoneEditsOverOwnProperties()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, edited);
+    QFETCH(QByteArray, stale);
+    QFETCH(QStringList, cleared);
+    QFETCH(QStringList, columns);
+    ContactRecord record;
+    const QList<std::pair<QString, QString>> texts{
+        {QStringLiteral("Name"), QStringLiteral("نمونه")},
+        {QStringLiteral("Pish"), QStringLiteral("021")},
+        {QStringLiteral("Home"), QStringLiteral("22334455")},
+        {QStringLiteral("Factory"), QStringLiteral("کارخانهٔ ستاره")},
+        {QStringLiteral("Ad1"), QStringLiteral("خیابان اول")},
+        {QStringLiteral("Ad3"), QStringLiteral("کوچهٔ سوم")},
+        {QStringLiteral("City"), QStringLiteral("تهران")}};
+    for (const auto& [column, text] : texts)
+        record.texts[column] = text;
+    const QByteArray written = VCardFormat::write({record});
+    QCOMPARE(columnsOf(VCardMerge::fields(written)), columnsOf(record));
+    QVERIFY2(contentLines(written).contains(line), written);
+    QVERIFY(written.contains(stale));
+
+    QByteArrayList lines = contentLines(written);
+    if (edited.isEmpty())
+        lines.removeAll(line);
+    else
+        lines.replace(lines.indexOf(line), edited);
+    const QByteArray card = lines.join("\r\n") + "\r\n";
+    ContactRecord expected = record;
+    for (const QString& column : cleared)
+        expected.texts.remove(column);
+    for (const QString& column : columns)
+        expected.texts[column.section(u'=', 0, 0)] = column.section(u'=', 1);
+    const ContactRecord read = VCardMerge::fields(card);
+    QCOMPARE(columnsOf(read), columnsOf(expected));
+    // The merge leaves the property that no longer says anything behind.
+    const QByteArray merged = VCardMerge::merged(card, read, Revised);
+    QVERIFY(!merged.contains(stale));
+    QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(expected));
 }
 
 void VCardMergeTest::lineEndsAndFolding()
