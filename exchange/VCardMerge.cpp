@@ -64,7 +64,9 @@ class CardLines
 public:
     explicit CardLines(const QByteArray& card)
     {
-        const QList<VCardLine> lines = VCardLine::unfolded(card);
+        // A byte-order mark some servers keep in front of a card is no part of it.
+        const QList<VCardLine> lines =
+            VCardLine::unfolded(card.startsWith("\xEF\xBB\xBF") ? card.mid(3) : card);
         int depth = 0;
         bool ended = false;
         for (const VCardLine& line : lines) {
@@ -81,7 +83,7 @@ public:
                 ++depth;
             else if (line.name() == u"END" && --depth == 0)
                 ended = true;
-            m_lines.append({line, {}, false, nested});
+            m_lines.append({line, {}, false, nested, line.name()});
         }
         if (!ended)
             notOneCard(QStringLiteral("it has no END:VCARD."));
@@ -107,7 +109,7 @@ public:
         return found.isEmpty() ? -1 : found.constFirst();
     }
 
-    QString nameOf(int index) const { return current(index).name(); }
+    QString nameOf(int index) const { return m_lines[index].name; }
     QString groupOf(int index) const { return current(index).group(); }
     QStringList headerOf(int index) const { return current(index).header(); }
 
@@ -141,12 +143,20 @@ public:
                 kept << parameter;
         replace(index, kept.join(u';') + u':' + value);
     }
-    void replace(int index, const QString& line) { m_lines[index].written = line.toUtf8(); }
+    void replace(int index, const QString& line)
+    {
+        m_lines[index].written = line.toUtf8();
+        m_lines[index].name = current(index).name();
+    }
     void remove(int index) { m_lines[index].removed = true; }
     // Adds a property at the end of the card, before END:VCARD.
     void add(const QString& line) { insert(m_lines.size() - 1, line); }
     // Adds a property before the line at `index`; the indices of the lines after it grow by one.
-    void insert(int index, const QString& line) { m_lines.insert(index, {{}, line.toUtf8(), false, false}); }
+    void insert(int index, const QString& line)
+    {
+        m_lines.insert(index, {{}, line.toUtf8(), false, false, {}});
+        m_lines[index].name = current(index).name();
+    }
 
     // The one property of this program of that name: written, or removed when `value` is none.
     void setOwnProperty(const QString& name, const std::optional<QString>& value)
@@ -200,6 +210,7 @@ private:
         QByteArray written; // null while the line is as read
         bool removed = false;
         bool nested = false; // within an object nested in the card, which no property of it is
+        QString name;        // kept, as the card is searched by name often
     };
 
     VCardLine current(int index) const

@@ -172,6 +172,8 @@ private slots:
     void typedNumbersAndPrefix();
     void organisationUnitsAndAddressParts();
     void categoriesBesideSystemLabels();
+    void bareCardGetsEveryColumn_data();
+    void bareCardGetsEveryColumn();
     void phoneEditsOverOwnProperties_data();
     void phoneEditsOverOwnProperties();
     void lineEndsAndFolding();
@@ -587,6 +589,55 @@ void VCardMergeTest::phoneEditsOverOwnProperties()
     QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(expected));
 }
 
+void VCardMergeTest::bareCardGetsEveryColumn_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::newRow("3.0") << QByteArray("3.0")
+                         << QByteArrayList{
+                                "TEL;TYPE=HOME:۰۳۱۲۲۳۳۴۴۵۵",
+                                "X-PHONEBOOK-TYPED-HOME:۲۲۳۳۴۴۵۵",
+                                "TEL;TYPE=WORK:021 1111 2222",
+                                "TEL;TYPE=FAX:021-5555 6666",
+                                "TEL;TYPE=CELL:+98-919-888-7766",
+                                "ADR;TYPE=HOME:;;خیابان چهارباغ\\nکوچهٔ ۷\\nساختمان نور;اصفهان;;۸۱۷۴۶-۷۳۴۴۱;",
+                                "ORG:کارخانهٔ ستاره",
+                                "CATEGORIES:خانواده",
+                                "X-PHONEBOOK-PREFIX:031",
+                                "REV:2026-12-13T09:00:00Z"};
+    QTest::newRow("4.0") << QByteArray("4.0")
+                         << QByteArrayList{
+                                "TEL;TYPE=home:۰۳۱۲۲۳۳۴۴۵۵",
+                                "X-PHONEBOOK-TYPED-HOME:۲۲۳۳۴۴۵۵",
+                                "TEL;TYPE=work:021 1111 2222",
+                                "TEL;TYPE=fax:021-5555 6666",
+                                "TEL;TYPE=cell:+98-919-888-7766",
+                                "ADR;TYPE=home:;;خیابان چهارباغ\\nکوچهٔ ۷\\nساختمان نور;اصفهان;;۸۱۷۴۶-۷۳۴۴۱;",
+                                "ORG:کارخانهٔ ستاره",
+                                "CATEGORIES:خانواده",
+                                "X-PHONEBOOK-PREFIX:031",
+                                "REV:20261213T090000Z"};
+}
+
+// Every column the card had no property for is added as this program writes it.
+void VCardMergeTest::bareCardGetsEveryColumn()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArrayList, added);
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:" + version + "\r\nFN:Sample\r\nEND:VCARD\r\n";
+    ContactRecord record = VCardMerge::fields(card);
+    for (const auto& [column, value] : NewValues)
+        if (column != u"Name")
+            record.texts[column] = value;
+    record.groupName = NewGroup;
+    const QByteArray merged = VCardMerge::merged(card, record, Revised);
+    const QByteArrayList lines = contentLines(merged);
+    for (const QByteArray& line : added)
+        QVERIFY2(lines.contains(line), merged);
+    QVERIFY(lines.contains("FN:Sample"));
+    QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(record));
+}
+
 void VCardMergeTest::lineEndsAndFolding()
 {
     QByteArray card = fixture(QStringLiteral("phone-android.vcf"));
@@ -609,6 +660,8 @@ void VCardMergeTest::lineEndsAndFolding()
         QVERIFY2(QString::fromUtf8(physical).toUtf8() == physical, physical);
     }
     QCOMPARE(VCardMerge::fields(merged).text(QStringLiteral("Ad1")), longStreet);
+    // A byte-order mark in front is no part of the card.
+    QCOMPARE(VCardMerge::merged("\xEF\xBB\xBF" + card, record, Revised), merged);
 }
 
 void VCardMergeTest::notOneCard_data()
