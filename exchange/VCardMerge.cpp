@@ -64,7 +64,9 @@ class CardLines
 public:
     explicit CardLines(const QByteArray& card)
     {
-        const QList<VCardLine> lines = VCardLine::unfolded(card);
+        // A byte-order mark some servers keep in front of a card is no part of it.
+        const QList<VCardLine> lines =
+            VCardLine::unfolded(card.startsWith("\xEF\xBB\xBF") ? card.mid(3) : card);
         int depth = 0;
         bool ended = false;
         for (const VCardLine& line : lines) {
@@ -81,7 +83,7 @@ public:
                 ++depth;
             else if (line.name() == u"END" && --depth == 0)
                 ended = true;
-            m_lines.append({line, {}, false, nested});
+            m_lines.append({line, {}, false, nested, line.name()});
         }
         if (!ended)
             notOneCard(QStringLiteral("it has no END:VCARD."));
@@ -107,7 +109,7 @@ public:
         return found.isEmpty() ? -1 : found.constFirst();
     }
 
-    QString nameOf(int index) const { return current(index).name(); }
+    QString nameOf(int index) const { return m_lines[index].name; }
     QString groupOf(int index) const { return current(index).group(); }
     QStringList headerOf(int index) const { return current(index).header(); }
 
@@ -141,12 +143,20 @@ public:
                 kept << parameter;
         replace(index, kept.join(u';') + u':' + value);
     }
-    void replace(int index, const QString& line) { m_lines[index].written = line.toUtf8(); }
+    void replace(int index, const QString& line)
+    {
+        m_lines[index].written = line.toUtf8();
+        m_lines[index].name = current(index).name();
+    }
     void remove(int index) { m_lines[index].removed = true; }
     // Adds a property at the end of the card, before END:VCARD.
     void add(const QString& line) { insert(m_lines.size() - 1, line); }
     // Adds a property before the line at `index`; the indices of the lines after it grow by one.
-    void insert(int index, const QString& line) { m_lines.insert(index, {{}, line.toUtf8(), false, false}); }
+    void insert(int index, const QString& line)
+    {
+        m_lines.insert(index, {{}, line.toUtf8(), false, false, {}});
+        m_lines[index].name = current(index).name();
+    }
 
     // The one property of this program of that name: written, or removed when `value` is none.
     void setOwnProperty(const QString& name, const std::optional<QString>& value)
@@ -200,6 +210,7 @@ private:
         QByteArray written; // null while the line is as read
         bool removed = false;
         bool nested = false; // within an object nested in the card, which no property of it is
+        QString name;        // kept, as the card is searched by name often
     };
 
     VCardLine current(int index) const
@@ -217,6 +228,14 @@ private:
 // Which TEL of the card gave each number column, found as the reader finds it:
 // in order, by its types or its item group's label, the first number of a kind
 // taking its column.
+// The number a TEL holds, as the reader takes it: a tel: URI as people read it.
+QString telephoneNumber(const CardLines& card, int index)
+{
+    const QString number = card.unescapedText(index);
+    return number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive) ? VCardMapping::numberOfUri(number)
+                                                                          : number;
+}
+
 QHash<QString, int> telephoneLines(const CardLines& card)
 {
     QHash<QString, QString> groupLabels;
@@ -226,10 +245,7 @@ QHash<QString, int> telephoneLines(const CardLines& card)
                                VCardMapping::readableLabel(VCardLine::unescaped(card.text(index), false)));
     QHash<QString, int> lines;
     for (const int index : card.indices(QStringLiteral("TEL"))) {
-        QString number = card.unescapedText(index);
-        if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
-            number = VCardMapping::numberOfUri(number);
-        if (number.isEmpty())
+        if (telephoneNumber(card, index).isEmpty())
             continue;
         const QString column =
             VCardMapping::telephoneColumn(VCardLine::parameters(card.headerOf(index), QString()).types,
@@ -254,13 +270,66 @@ QString organisation(const CardLines& card, int* line = nullptr)
     return {};
 }
 
-ContactRecord fieldsOf(const QByteArray& card, const CardLines& lines)
+// The ORG whose first unit is the factory: the one the organisation comes from, else the first.
+int factoryLine(const CardLines& card)
 {
-    ParsedContacts parsed = VCardFormat::read(card);
+    int line = -1;
+    organisation(card, &line);
+    return line >= 0 ? line : card.find(QStringLiteral("ORG"));
+}
+
+// This program's own properties that no longer describe the card: each is written
+// only beside the standard property it stands in for, with a value that agrees
+// with it, so one that disagrees was left behind when a phone changed that
+// property (a number, the organisation, the street), and the phone's change counts.
+QStringList staleProperties(const CardLines& card, const ContactRecord& record)
+{
+    QStringList stale;
+    const QHash<QString, int> telephones = telephoneLines(card);
+    for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
+        const QString name = VCardMapping::TypedProperty + column.vCardType;
+        const int typed = card.find(name);
+        // Empty, it says that the number of its kind on the card is not the column's.
+        if (typed < 0 || card.unescapedText(typed).isEmpty())
+            continue;
+        const int line = telephones.value(column.name, -1);
+        if ((line < 0 ? QString() : telephoneNumber(card, line)) !=
+            VCardMapping::dialledNumber(column, record))
+            stale << name;
+    }
+    const QString factoryProperty = ContactColumns::column(ContactColumns::Factory).vCardProperty;
+    if (card.find(factoryProperty) >= 0) {
+        const int org = factoryLine(card);
+        const QString unit = org < 0 ? QString() : VCardLine::splitEscaped(card.text(org), u';').constFirst();
+        if (VCardLine::unescaped(unit, card.version21()).trimmed() !=
+            record.text(columnName(ContactColumns::Factory)).trimmed())
+            stale << factoryProperty;
+    }
+    if (card.find(VCardMapping::StreetProperty) >= 0) {
+        const int adr = card.find(QStringLiteral("ADR"));
+        const QStringList street = VCardMapping::streetLines(record);
+        // Compared unescaped: a phone that writes the card anew may escape otherwise.
+        const QString written = adr < 0 ? QString() : VCardLine::splitEscaped(card.text(adr), u';').value(2);
+        if (VCardLine::unescaped(written, card.version21()) != street.join(u'\n'))
+            stale << VCardMapping::StreetProperty;
+    }
+    return stale;
+}
+
+// The contact a card gives; this program's properties that no longer describe it are
+// taken off `lines`, which the contact is then read from.
+ContactRecord fieldsOf(CardLines& lines)
+{
+    ParsedContacts parsed = VCardFormat::read(lines.bytes());
     if (parsed.records.size() != 1)
         notOneCard(parsed.problems.isEmpty() ? QStringLiteral("it holds no contact.")
                                              : parsed.problems.join(u'\n'));
     ContactRecord record = parsed.records.takeFirst();
+    if (const QStringList stale = staleProperties(lines, record); !stale.isEmpty()) {
+        for (const QString& name : stale)
+            lines.setOwnProperty(name, std::nullopt);
+        return fieldsOf(lines);
+    }
     if (lines.find(ContactColumns::column(ContactColumns::Factory).vCardProperty) < 0)
         record.texts[columnName(ContactColumns::Factory)] = organisation(lines);
     return record;
@@ -372,10 +441,7 @@ public:
         if (!changed(ContactColumns::Factory))
             return;
         const QString factory = m_record.text(columnName(ContactColumns::Factory));
-        int org = -1;
-        organisation(m_card, &org);
-        if (org < 0)
-            org = m_card.find(QStringLiteral("ORG"));
+        const int org = factoryLine(m_card);
         if (org >= 0) {
             QStringList units = VCardLine::splitEscaped(m_card.text(org), u';');
             units[0] = VCardLine::escaped(factory);
@@ -479,13 +545,14 @@ private:
 
 ContactRecord VCardMerge::fields(const QByteArray& card)
 {
-    return fieldsOf(card, CardLines(card));
+    CardLines lines(card);
+    return fieldsOf(lines);
 }
 
 QByteArray VCardMerge::merged(const QByteArray& card, const ContactRecord& record, const QDateTime& revised)
 {
     CardLines lines(card);
-    const ContactRecord before = fieldsOf(card, lines);
+    const ContactRecord before = fieldsOf(lines);
     Merge merge(lines, before, record);
     merge.name();
     merge.telephones();

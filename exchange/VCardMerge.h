@@ -15,6 +15,10 @@ public:
     // The contact as the directory takes it from `card` (3.0 or 4.0): what
     // VCardFormat reads, with the organisation as the factory when the card has no
     // factory of its own. Numbers without a column of their own stay on the card.
+    // This program's own X-PHONEBOOK- properties are passed over where they no
+    // longer agree with the property they stand beside (a phone changed the number,
+    // the organisation or the street since), and merged() leaves them out.
+    // Throws DatabaseError for anything but one contact's card.
     static ContactRecord fields(const QByteArray& card);
 
     // `card` with the directory's `record` written into it: each column whose value

@@ -1,3 +1,4 @@
+#include "exchange/VCardFormat.h"
 #include "exchange/VCardMerge.h"
 #include "store/DatabaseError.h"
 
@@ -171,6 +172,10 @@ private slots:
     void typedNumbersAndPrefix();
     void organisationUnitsAndAddressParts();
     void categoriesBesideSystemLabels();
+    void bareCardGetsEveryColumn_data();
+    void bareCardGetsEveryColumn();
+    void phoneEditsOverOwnProperties_data();
+    void phoneEditsOverOwnProperties();
     void lineEndsAndFolding();
     void notOneCard_data();
     void notOneCard();
@@ -514,6 +519,125 @@ void VCardMergeTest::categoriesBesideSystemLabels()
     QCOMPARE(VCardMerge::fields(withComma).groupName, record.groupName);
 }
 
+void VCardMergeTest::phoneEditsOverOwnProperties_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("edited");
+    QTest::addColumn<QByteArray>("stale");
+    QTest::addColumn<QStringList>("cleared");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("number edited") << QByteArray("TEL;TYPE=HOME:02122334455")
+                                   << QByteArray("TEL;TYPE=HOME:021-99998888")
+                                   << QByteArray("X-PHONEBOOK-TYPED-HOME")
+                                   << QStringList{QStringLiteral("Home")}
+                                   << QStringList{QStringLiteral("Home=021-99998888")};
+    QTest::newRow("number deleted") << QByteArray("TEL;TYPE=HOME:02122334455") << QByteArray()
+                                    << QByteArray("X-PHONEBOOK-TYPED-HOME")
+                                    << QStringList{QStringLiteral("Home")} << QStringList();
+    QTest::newRow("organisation edited")
+        << QByteArray("ORG:کارخانهٔ ستاره") << QByteArray("ORG:شرکت تازه;فروش")
+        << QByteArray("X-PHONEBOOK-FACTORY") << QStringList{QStringLiteral("Factory")}
+        << QStringList{QStringLiteral("Factory=شرکت تازه")};
+    QTest::newRow("street edited") << QByteArray("ADR;TYPE=HOME:;;خیابان اول\\n\\nکوچهٔ سوم;تهران;;;")
+                                   << QByteArray("ADR;TYPE=HOME:;;خیابان تازه;تهران;;;")
+                                   << QByteArray("X-PHONEBOOK-STREET")
+                                   << QStringList{QStringLiteral("Ad1"), QStringLiteral("Ad3")}
+                                   << QStringList{QStringLiteral("Ad1=خیابان تازه")};
+}
+
+// A card this program wrote carries what the standard properties cannot say beside
+// them; where a phone changed such a property since, the phone's change counts.
+void VCardMergeTest::phoneEditsOverOwnProperties()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, edited);
+    QFETCH(QByteArray, stale);
+    QFETCH(QStringList, cleared);
+    QFETCH(QStringList, columns);
+    ContactRecord record;
+    const QList<std::pair<QString, QString>> texts{
+        {QStringLiteral("Name"), QStringLiteral("نمونه")},
+        {QStringLiteral("Pish"), QStringLiteral("021")},
+        {QStringLiteral("Home"), QStringLiteral("22334455")},
+        {QStringLiteral("Factory"), QStringLiteral("کارخانهٔ ستاره")},
+        {QStringLiteral("Ad1"), QStringLiteral("خیابان اول")},
+        {QStringLiteral("Ad3"), QStringLiteral("کوچهٔ سوم")},
+        {QStringLiteral("City"), QStringLiteral("تهران")}};
+    for (const auto& [column, text] : texts)
+        record.texts[column] = text;
+    const QByteArray written = VCardFormat::write({record});
+    QCOMPARE(columnsOf(VCardMerge::fields(written)), columnsOf(record));
+    QVERIFY2(contentLines(written).contains(line), written);
+    QVERIFY(written.contains(stale));
+
+    QByteArrayList lines = contentLines(written);
+    if (edited.isEmpty())
+        lines.removeAll(line);
+    else
+        lines.replace(lines.indexOf(line), edited);
+    const QByteArray card = lines.join("\r\n") + "\r\n";
+    ContactRecord expected = record;
+    for (const QString& column : cleared)
+        expected.texts.remove(column);
+    for (const QString& column : columns)
+        expected.texts[column.section(u'=', 0, 0)] = column.section(u'=', 1);
+    const ContactRecord read = VCardMerge::fields(card);
+    QCOMPARE(columnsOf(read), columnsOf(expected));
+    // The merge leaves the property that no longer says anything behind.
+    const QByteArray merged = VCardMerge::merged(card, read, Revised);
+    QVERIFY(!merged.contains(stale));
+    QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(expected));
+}
+
+void VCardMergeTest::bareCardGetsEveryColumn_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::newRow("3.0") << QByteArray("3.0")
+                         << QByteArrayList{
+                                "TEL;TYPE=HOME:۰۳۱۲۲۳۳۴۴۵۵",
+                                "X-PHONEBOOK-TYPED-HOME:۲۲۳۳۴۴۵۵",
+                                "TEL;TYPE=WORK:021 1111 2222",
+                                "TEL;TYPE=FAX:021-5555 6666",
+                                "TEL;TYPE=CELL:+98-919-888-7766",
+                                "ADR;TYPE=HOME:;;خیابان چهارباغ\\nکوچهٔ ۷\\nساختمان نور;اصفهان;;۸۱۷۴۶-۷۳۴۴۱;",
+                                "ORG:کارخانهٔ ستاره",
+                                "CATEGORIES:خانواده",
+                                "X-PHONEBOOK-PREFIX:031",
+                                "REV:2026-12-13T09:00:00Z"};
+    QTest::newRow("4.0") << QByteArray("4.0")
+                         << QByteArrayList{
+                                "TEL;TYPE=home:۰۳۱۲۲۳۳۴۴۵۵",
+                                "X-PHONEBOOK-TYPED-HOME:۲۲۳۳۴۴۵۵",
+                                "TEL;TYPE=work:021 1111 2222",
+                                "TEL;TYPE=fax:021-5555 6666",
+                                "TEL;TYPE=cell:+98-919-888-7766",
+                                "ADR;TYPE=home:;;خیابان چهارباغ\\nکوچهٔ ۷\\nساختمان نور;اصفهان;;۸۱۷۴۶-۷۳۴۴۱;",
+                                "ORG:کارخانهٔ ستاره",
+                                "CATEGORIES:خانواده",
+                                "X-PHONEBOOK-PREFIX:031",
+                                "REV:20261213T090000Z"};
+}
+
+// Every column the card had no property for is added as this program writes it.
+void VCardMergeTest::bareCardGetsEveryColumn()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArrayList, added);
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:" + version + "\r\nFN:Sample\r\nEND:VCARD\r\n";
+    ContactRecord record = VCardMerge::fields(card);
+    for (const auto& [column, value] : NewValues)
+        if (column != u"Name")
+            record.texts[column] = value;
+    record.groupName = NewGroup;
+    const QByteArray merged = VCardMerge::merged(card, record, Revised);
+    const QByteArrayList lines = contentLines(merged);
+    for (const QByteArray& line : added)
+        QVERIFY2(lines.contains(line), merged);
+    QVERIFY(lines.contains("FN:Sample"));
+    QCOMPARE(columnsOf(VCardMerge::fields(merged)), columnsOf(record));
+}
+
 void VCardMergeTest::lineEndsAndFolding()
 {
     QByteArray card = fixture(QStringLiteral("phone-android.vcf"));
@@ -536,6 +660,8 @@ void VCardMergeTest::lineEndsAndFolding()
         QVERIFY2(QString::fromUtf8(physical).toUtf8() == physical, physical);
     }
     QCOMPARE(VCardMerge::fields(merged).text(QStringLiteral("Ad1")), longStreet);
+    // A byte-order mark in front is no part of the card.
+    QCOMPARE(VCardMerge::merged("\xEF\xBB\xBF" + card, record, Revised), merged);
 }
 
 void VCardMergeTest::notOneCard_data()
