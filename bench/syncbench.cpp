@@ -14,6 +14,7 @@
 #include "tools/CreateDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -75,6 +76,7 @@ Measured timedSync(const QString& database, const DavServer& server)
 
 QString demoDirectory(const QString& folder, int contacts)
 {
+    QDir().mkpath(folder);
     CreateDatabase::Options options;
     options.demo = true;
     options.contactCount = contacts;
@@ -84,6 +86,7 @@ QString demoDirectory(const QString& folder, int contacts)
 
 QString emptyDirectory(const QString& folder)
 {
+    QDir().mkpath(folder);
     return CreateDatabase::create(folder, CreateDatabase::Options());
 }
 
@@ -117,13 +120,15 @@ QList<QByteArray> cardsOf(const QString& database)
     Connection connection;
     connection.open(database);
     QList<QByteArray> cards;
-    Statement rows(connection, QStringLiteral("SELECT Name, Mobil, City FROM Phone"));
+    Statement rows(connection, QStringLiteral("SELECT Name, Mobil, City, Row FROM Phone"));
+    const QUuid identity = QUuid::createUuid();
     while (rows.step()) {
         ContactRecord record;
+        record.row = rows.integer(3);
         record.texts.insert(QStringLiteral("Name"), rows.text(0));
         record.texts.insert(QStringLiteral("Mobil"), rows.text(1));
         record.texts.insert(QStringLiteral("City"), rows.text(2));
-        cards << VCardFormat::write({record}, {QUuid::createUuid(), QDateTime::currentDateTimeUtc()});
+        cards << VCardFormat::write({record}, {identity, QDateTime::currentDateTimeUtc()});
     }
     return cards;
 }
