@@ -1,3 +1,4 @@
+#include "exchange/DirectoryIdentity.h"
 #include "exchange/VCardMerge.h"
 #include "store/UserText.h"
 #include "support/DavServer.h"
@@ -138,6 +139,7 @@ private slots:
     void deletionsOnlyOfSyncedContacts();
     void brokenOffSyncIsFinishedByTheNext_data();
     void brokenOffSyncIsFinishedByTheNext();
+    void aRefusedCardIsNamedAndTheRestGoOn();
     void refusedAccessChangesNothing();
     void oneDeskSyncsAtATime();
 
@@ -397,6 +399,35 @@ void PhoneSyncTest::brokenOffSyncIsFinishedByTheNext()
         names.insert(nameOfCard(card.vcard));
     QCOMPARE(names.size(), 41);
     QVERIFY(sync().nothingChanged());
+}
+
+void PhoneSyncTest::aRefusedCardIsNamedAndTheRestGoOn()
+{
+    if (m_server->kind() != DavServer::Kind::Radicale)
+        QSKIP("Only Radicale refuses a second card of one UID");
+    for (const QString& name : {QStringLiteral("الف"), QStringLiteral("ب"), QStringLiteral("پ")})
+        m_db->addContact(1, name, {"", "", "", "0912000000" + QString::number(name.size())});
+    Connection connection;
+    connection.open(m_db->path());
+    const qint64 row =
+        m_db->rows(QStringLiteral("SELECT Row FROM Phone WHERE Name = 'ب'")).value(0).toLongLong();
+    const QString uid = DirectoryIdentity::contactUid(DirectoryIdentity::obtain(connection), row);
+    // While the sync runs, the phone writes a card of the UID the sync is about to give ب.
+    bool written = false;
+    const SyncSummary summary = PhoneSync::run(m_db->path(), m_server->password(), [&](int, int) {
+        if (!std::exchange(written, true))
+            m_phone->add(withUid(fixture(QStringLiteral("phone-v4.vcf")), uid));
+        return true;
+    });
+    QCOMPARE(summary.skipped.size(), 1);
+    QVERIFY2(summary.skipped[0].startsWith(QStringLiteral("ب: ")), qPrintable(summary.skipped[0]));
+    QCOMPARE(summary.book.added, 2);
+    // The next sync finds the phone's card of that UID and pairs it with ب: nothing doubles.
+    const SyncSummary next = sync();
+    QVERIFY(next.skipped.isEmpty());
+    QCOMPARE(next.directory.added, 0);
+    QCOMPARE(m_phone->names(), directoryNames());
+    QCOMPARE(directoryNames().size(), 3);
 }
 
 void PhoneSyncTest::refusedAccessChangesNothing()
