@@ -1,8 +1,9 @@
 // Measures the two-way sync against a local Radicale on a directory of 10 000
 // contacts, or of the count given ("syncbench 2000"): the first sync each way,
 // a sync with nothing changed, and one with 10 changes on each side. Beside each
-// figure it prints the bare client doing the same transfer (every card written
-// one by one, or every card fetched), or the limit. It never fails because of a time.
+// sync's time it prints how much of it the server took to answer, and the bare
+// client fetching the same cards, or the limit of requests. It never fails
+// because of a time.
 
 #include "../tests/support/DavServer.h"
 #include "exchange/VCardFormat.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <cstdio>
 
 namespace {
@@ -29,12 +29,14 @@ struct Measured
 {
     double seconds = 0;
     int requests = 0;
+    double serverSeconds = 0; // waiting for the server's answers
 };
 
 void line(const char* what, const Measured& measured, const char* besideWhat, const Measured& beside)
 {
-    std::printf("%-46s %8.2f s %7d requests   %-28s %8.2f s %7d requests\n", what, measured.seconds,
-                measured.requests, besideWhat, beside.seconds, beside.requests);
+    std::printf("%-40s %8.2f s %6d requests (server answering %7.2f s)   %-30s %7.2f s %6d requests\n", what,
+                measured.seconds, measured.requests, measured.serverSeconds, besideWhat, beside.seconds,
+                beside.requests);
     std::fflush(stdout);
 }
 
@@ -71,7 +73,10 @@ Measured timedSync(const QString& database, const DavServer& server)
     QElapsedTimer timer;
     timer.start();
     const SyncSummary summary = PhoneSync::run(database, server.password());
-    return {timer.elapsed() / 1000.0, summary.requests};
+    const double seconds = timer.elapsed() / 1000.0;
+    for (const QString& said : summary.lines())
+        std::printf("    %s\n", qPrintable(said));
+    return {seconds, summary.requests, summary.serverMs / 1000.0};
 }
 
 QString demoDirectory(const QString& folder, int contacts)
@@ -90,18 +95,6 @@ QString emptyDirectory(const QString& folder)
     return CreateDatabase::create(folder, CreateDatabase::Options());
 }
 
-// The bare client: every card of the directory written one by one into `book`.
-Measured barePuts(const DavServer& server, const QUrl& book, const QList<QByteArray>& cards)
-{
-    CardDavClient client(accountOf(server));
-    QElapsedTimer timer;
-    timer.start();
-    for (const QByteArray& card : cards)
-        client.put(book.path() + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".vcf"), card,
-                   QString());
-    return {timer.elapsed() / 1000.0, client.requests()};
-}
-
 // The bare client: the listing and every card of `book` fetched.
 Measured bareFetch(const DavServer& server, const QUrl& book)
 {
@@ -112,25 +105,7 @@ Measured bareFetch(const DavServer& server, const QUrl& book)
     for (const RemoteCard& card : client.cards(book))
         hrefs << card.href;
     client.fetch(book, hrefs);
-    return {timer.elapsed() / 1000.0, client.requests()};
-}
-
-QList<QByteArray> cardsOf(const QString& database)
-{
-    Connection connection;
-    connection.open(database);
-    QList<QByteArray> cards;
-    Statement rows(connection, QStringLiteral("SELECT Name, Mobil, City, Row FROM Phone"));
-    const QUuid identity = QUuid::createUuid();
-    while (rows.step()) {
-        ContactRecord record;
-        record.row = rows.integer(3);
-        record.texts.insert(QStringLiteral("Name"), rows.text(0));
-        record.texts.insert(QStringLiteral("Mobil"), rows.text(1));
-        record.texts.insert(QStringLiteral("City"), rows.text(2));
-        cards << VCardFormat::write({record}, {identity, QDateTime::currentDateTimeUtc()});
-    }
-    return cards;
+    return {timer.elapsed() / 1000.0, client.requests(), client.waitedMs() / 1000.0};
 }
 
 // The names of the contacts changed.
@@ -162,7 +137,7 @@ void changeOnPhone(const DavServer& server, const QUrl& book, int count, const Q
         QString text = QString::fromUtf8(card.vcard);
         if (changedHere.contains(VCardFormat::read(card.vcard).records.value(0).text(QStringLiteral("Name"))))
             continue;
-        text.replace(QStringLiteral("\r\nFN:"), QStringLiteral("\r\nFN:ویرایش "));
+        text.replace(QStringLiteral("\nFN:"), QStringLiteral("\nFN:ویرایش "));
         client.put(card.href, text.toUtf8(), card.etag);
         ++changed;
     }
@@ -188,21 +163,22 @@ int main(int argc, char* argv[])
     const QString full = demoDirectory(folders.filePath(QStringLiteral("full")), ContactCount);
     const QUrl outBook = newBook(server, QStringLiteral("out"));
     setUp(full, server, outBook);
-    const Measured bareOut = barePuts(server, newBook(server, QStringLiteral("bare-out")), cardsOf(full));
-    line("first sync, directory -> address book", timedSync(full, server), "bare client, one PUT a card", bareOut);
+    const Measured out = timedSync(full, server);
+    line("first sync, directory -> address book", out, "limit: list, a PUT a card, list",
+         {0, ContactCount + 2});
 
     // Phone to directory: an empty directory, the full address book.
     const QString empty = emptyDirectory(folders.filePath(QStringLiteral("empty")));
     setUp(empty, server, outBook);
     const Measured bareIn = bareFetch(server, outBook);
-    line("first sync, address book -> directory", timedSync(empty, server), "bare client, listing+multiget",
+    line("first sync, address book -> directory", timedSync(empty, server), "bare client: listing+multiget",
          bareIn);
 
     // Nothing changed, then ten changes on each side.
     timedSync(full, server);
     line("sync with nothing changed", timedSync(full, server), "limit", {0, 1});
     changeOnPhone(server, outBook, Changes, changeInDirectory(full, Changes));
-    line("sync with 10 changes on each side", timedSync(full, server), "limit (1 list+2 multiget+10 PUT)",
-         {0, 1 + 2 + Changes});
+    line("sync with 10 changes on each side", timedSync(full, server), "limit: 2 list, 2 multiget, 10 PUT",
+         {0, 2 + 2 + Changes});
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "sync/CardDavError.h"
 #include "sync/DavMultistatus.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -151,6 +152,7 @@ struct CardDavClient::Private
     QUrl homeSet;
     std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
     int requests = 0;
+    qint64 waitedMs = 0;
 
     struct Probe
     {
@@ -184,6 +186,8 @@ Answer CardDavClient::Private::sendOnce(const QByteArray& method, const QUrl& ur
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     ++requests;
+    QElapsedTimer waited;
+    waited.start();
     std::unique_ptr<QNetworkReply> reply(network->sendCustomRequest(request, method, body));
     QString fingerprint;
     QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
@@ -201,6 +205,7 @@ Answer CardDavClient::Private::sendOnce(const QByteArray& method, const QUrl& ur
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    waitedMs += waited.elapsed();
 
     Answer answer;
     answer.url = url;
@@ -540,4 +545,9 @@ QUrl CardDavClient::urlOf(const QString& href) const
 int CardDavClient::requests() const
 {
     return d->requests;
+}
+
+qint64 CardDavClient::waitedMs() const
+{
+    return d->waitedMs;
 }

@@ -87,6 +87,8 @@ public:
     QUrl urlOf(const QString& href) const;
     // Requests sent so far, for the summary and the benchmark.
     int requests() const;
+    // Time spent waiting for the server's answers so far, for the benchmark.
+    qint64 waitedMs() const;
 
 private:
     struct Private;

@@ -108,6 +108,7 @@ public:
             throw;
         }
         m_summary.requests = m_client.requests();
+        m_summary.serverMs = m_client.waitedMs();
         return m_summary;
     }
 

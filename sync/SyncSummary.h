@@ -20,6 +20,7 @@ struct SyncSummary
     // Cards the server refused or that could not be read, each "name: reason".
     QStringList skipped;
     int requests = 0;
+    qint64 serverMs = 0; // of the sync's time, waiting for the server's answers
 
     bool nothingChanged() const;
     // The summary as the user reads it: Persian in the windows, English on the
