@@ -139,6 +139,7 @@ private slots:
     void deletionsOnlyOfSyncedContacts();
     void brokenOffSyncIsFinishedByTheNext_data();
     void brokenOffSyncIsFinishedByTheNext();
+    void killedSyncIsFinishedByTheNext();
     void aRefusedCardIsNamedAndTheRestGoOn();
     void refusedAccessChangesNothing();
     void oneDeskSyncsAtATime();
@@ -398,6 +399,32 @@ void PhoneSyncTest::brokenOffSyncIsFinishedByTheNext()
     for (const RemoteCard& card : cards)
         names.insert(nameOfCard(card.vcard));
     QCOMPARE(names.size(), 41);
+    QVERIFY(sync().nothingChanged());
+}
+
+void PhoneSyncTest::killedSyncIsFinishedByTheNext()
+{
+    constexpr int Contacts = 150;
+    for (int i = 0; i < Contacts; ++i)
+        m_db->addContact(1, QStringLiteral("مخاطب %1").arg(i),
+                         {"", "", "", QStringLiteral("0912%1").arg(i, 7, 10, QChar(u'0'))});
+    // The scheduled job, killed while it writes cards.
+    QProcess job;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PHONEBOOK_SYNC_PASSWORD"), m_server->password());
+    job.setProcessEnvironment(environment);
+    job.start(QStringLiteral(PHONEBOOK_TOOL), {QStringLiteral("sync"), m_db->path()});
+    QVERIFY(job.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_phone->cards().size() >= 20, 60000);
+    job.kill();
+    job.waitForFinished();
+    const qsizetype before = m_phone->cards().size();
+    QVERIFY2(before < Contacts, "the job finished before it was killed");
+
+    const SyncSummary finished = sync();
+    QCOMPARE(finished.book.added + before, Contacts);
+    QCOMPARE(m_phone->cards().size(), Contacts);
+    QCOMPARE(directoryNames().size(), Contacts);
     QVERIFY(sync().nothingChanged());
 }
 
