@@ -45,6 +45,8 @@ const QString BookMissingText = QStringLiteral("یک دفترچه نشانی ب�
 const QString TrustQuestion = QStringLiteral(
     "این رایانه گواهی سرور را نمی‌شناسد.\nاثر انگشت SHA-256 آن:\n%1\n"
     "اگر این همان گواهی سرور شماست، به آن اعتماد شود؟");
+// Wide enough for a server's address and an address book's name.
+constexpr int MinimumWidth = 480;
 // Longest automatic interval offered: a day.
 constexpr int MaxIntervalMinutes = 24 * 60;
 
@@ -90,6 +92,7 @@ PhoneSyncDialog::PhoneSyncDialog(QWidget* parent, const SyncSettings& kept, cons
 {
     setObjectName(QStringLiteral("PhoneSyncDialog"));
     setWindowTitle(Title);
+    setMinimumWidth(MinimumWidth);
     setLayoutDirection(Qt::RightToLeft);
     setLocale(QLocale(QLocale::Persian, QLocale::Iran));
     setFont(Look::pixelFont(QStringLiteral("Nazanin"), 15));
