@@ -19,7 +19,7 @@
 namespace {
 
 const QString Title = QStringLiteral("همگام‌سازی با گوشی");
-const QString ServerCaption = QStringLiteral("نشانی سرور:");
+const QString ServerCaption = QStringLiteral("نشانی کارگزار:");
 const QString ServerHint = QStringLiteral("dav.example.com");
 const QString UserCaption = QStringLiteral("نام کاربری:");
 const QString PasswordCaption = QStringLiteral("گذرواژه:");
@@ -36,15 +36,15 @@ const QString OkCaption = QStringLiteral("تأیید");
 const QString CancelCaption = QStringLiteral("انصراف");
 const QString FindingText = QStringLiteral("یافتن دفترچه‌های نشانی…");
 const QString CreatingText = QStringLiteral("ساختن دفترچه نشانی…");
-const QString AccountMissingText = QStringLiteral("نشانی سرور و نام کاربری را بنویسید.");
+const QString AccountMissingText = QStringLiteral("نشانی کارگزار و نام کاربری را بنویسید.");
 const QString NoBooksText = QStringLiteral(
     "در این حساب دفترچه نشانی‌ای نیست؛ با «ساختن» یکی "
     "بسازید.");
 const QString NameMissingText = QStringLiteral("نام دفترچه تازه را بنویسید.");
 const QString BookMissingText = QStringLiteral("یک دفترچه نشانی برگزینید یا بسازید.");
-const QString TrustQuestion = QStringLiteral(
-    "این رایانه گواهی سرور را نمی‌شناسد.\nاثر انگشت SHA-256 آن:\n%1\n"
-    "اگر این همان گواهی سرور شماست، به آن اعتماد شود؟");
+const QString TrustQuestion = QStringLiteral("این رایانه گواهی کارگزار را نمی‌شناسد.\nاثر انگشت SHA-256 "
+                                             "آن:\n%1\n"
+                                             "اگر این همان گواهی کارگزار شماست، به آن اعتماد شود؟");
 // Wide enough for a server's address and an address book's name.
 constexpr int MinimumWidth = 480;
 // Longest automatic interval offered: a day.

@@ -57,11 +57,12 @@ const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته �
 const QString SetUpSyncCaption = QStringLiteral("همگام‌سازی با گوشی…");
 const QString SyncNowCaption = QStringLiteral("همگام‌سازی اکنون");
 const QString SyncingText = QStringLiteral("همگام‌سازی: %1 از %2");
-const QString ConnectingText = QStringLiteral("پیوستن به سرور…");
-const QString NotSetUpText = QStringLiteral("همگام‌سازی با گوشی هنوز برپا نشده است.\nاز منوی «ابزار» "
-                                            "فرمان "
-                                            "«همگام‌سازی با گوشی…» را "
-                                            "برگزینید.");
+const QString ConnectingText = QStringLiteral("پیوستن به کارگزار…");
+const QString NotSetUpText = QStringLiteral(
+    "همگام‌سازی با گوشی هنوز برپا نشده است.\nاز منوی «ابزار» "
+    "فرمان "
+    "«همگام‌سازی با گوشی…» را "
+    "برگزینید.");
 const QString SyncRunningText = QStringLiteral(
     "همگام‌سازی دیگری در کار است؛ پس از پایان آن دوباره "
     "بخواهید.");
