@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/ProgramObjects.h"
+#include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
 #include "widgets/KeyboardLayout.h"
 #include "widgets/MessageBox.h"
@@ -47,6 +48,7 @@ int RunProgram()
         return 1;
     }
     program.closeSplash();
+    FormMain->Tools->startAutomaticSync();
     FormMain->Show();
     return QApplication::exec();
 }

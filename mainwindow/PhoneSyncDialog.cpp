@@ -19,7 +19,7 @@
 namespace {
 
 const QString Title = QStringLiteral("همگام‌سازی با گوشی");
-const QString ServerCaption = QStringLiteral("نشانی سرور:");
+const QString ServerCaption = QStringLiteral("نشانی کارگزار:");
 const QString ServerHint = QStringLiteral("dav.example.com");
 const QString UserCaption = QStringLiteral("نام کاربری:");
 const QString PasswordCaption = QStringLiteral("گذرواژه:");
@@ -36,14 +36,17 @@ const QString OkCaption = QStringLiteral("تأیید");
 const QString CancelCaption = QStringLiteral("انصراف");
 const QString FindingText = QStringLiteral("یافتن دفترچه‌های نشانی…");
 const QString CreatingText = QStringLiteral("ساختن دفترچه نشانی…");
-const QString AccountMissingText = QStringLiteral("نشانی سرور و نام کاربری را بنویسید.");
-const QString NoBooksText = QStringLiteral("در این حساب دفترچه نشانی‌ای نیست؛ با «ساختن» یکی "
-                                           "بسازید.");
+const QString AccountMissingText = QStringLiteral("نشانی کارگزار و نام کاربری را بنویسید.");
+const QString NoBooksText = QStringLiteral(
+    "در این حساب دفترچه نشانی‌ای نیست؛ با «ساختن» یکی "
+    "بسازید.");
 const QString NameMissingText = QStringLiteral("نام دفترچه تازه را بنویسید.");
 const QString BookMissingText = QStringLiteral("یک دفترچه نشانی برگزینید یا بسازید.");
-const QString TrustQuestion = QStringLiteral(
-    "این رایانه گواهی سرور را نمی‌شناسد.\nاثر انگشت SHA-256 آن:\n%1\n"
-    "اگر این همان گواهی سرور شماست، به آن اعتماد شود؟");
+const QString TrustQuestion = QStringLiteral("این رایانه گواهی کارگزار را نمی‌شناسد.\nاثر انگشت SHA-256 "
+                                             "آن:\n%1\n"
+                                             "اگر این همان گواهی کارگزار شماست، به آن اعتماد شود؟");
+// Wide enough for a server's address and an address book's name.
+constexpr int MinimumWidth = 480;
 // Longest automatic interval offered: a day.
 constexpr int MaxIntervalMinutes = 24 * 60;
 
@@ -54,6 +57,13 @@ QLineEdit* leftToRightEdit(const QString& text, const QString& objectName)
     // Addresses, names and passwords are typed in Latin letters, left to right.
     edit->setLayoutDirection(Qt::LeftToRight);
     return edit;
+}
+
+// An address book's name until the server tells it: the last part of its path.
+QString lastPathPart(const QUrl& url)
+{
+    const QStringList parts = url.path().split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? url.toString() : parts.last();
 }
 
 QPushButton* button(const QString& caption, const QString& objectName)
@@ -82,6 +92,7 @@ PhoneSyncDialog::PhoneSyncDialog(QWidget* parent, const SyncSettings& kept, cons
 {
     setObjectName(QStringLiteral("PhoneSyncDialog"));
     setWindowTitle(Title);
+    setMinimumWidth(MinimumWidth);
     setLayoutDirection(Qt::RightToLeft);
     setLocale(QLocale(QLocale::Persian, QLocale::Iran));
     setFont(Look::pixelFont(QStringLiteral("Nazanin"), 15));
@@ -125,10 +136,9 @@ PhoneSyncDialog::PhoneSyncDialog(QWidget* parent, const SyncSettings& kept, cons
     form->addRow(IntervalCaption, m_interval);
     form->addRow(m_buttons);
 
+    // The book kept is offered as it is: OK alone keeps the set-up, changed or not.
     if (!kept.book.isEmpty())
-        showBooks({AddressBook{kept.book,
-                               kept.book.fileName().isEmpty() ? kept.book.toString() : kept.book.fileName()}},
-                  kept.book);
+        showBooks({AddressBook{kept.book, lastPathPart(kept.book)}}, kept.book);
     connect(m_server, &QLineEdit::textEdited, this, [this] {
         // A certificate trusted for one server is not trusted for another.
         m_trustedFingerprint.clear();
@@ -188,10 +198,8 @@ void PhoneSyncDialog::createAddressBook()
 
 void PhoneSyncDialog::accept()
 {
-    if (m_server->text().trimmed().isEmpty() || m_user->text().trimmed().isEmpty()) {
-        MessageBox::error(AccountMissingText);
+    if (!accountTyped())
         return;
-    }
     if (!m_books->currentItem()) {
         MessageBox::error(BookMissingText);
         return;
@@ -201,10 +209,8 @@ void PhoneSyncDialog::accept()
 
 bool PhoneSyncDialog::withClient(const QString& waitingText, const std::function<void(CardDavClient&)>& work)
 {
-    if (m_server->text().trimmed().isEmpty() || m_user->text().trimmed().isEmpty()) {
-        MessageBox::error(AccountMissingText);
+    if (!accountTyped())
         return false;
-    }
     for (;;) {
         CardDavAccount account;
         account.server = QUrl(m_server->text().trimmed());
@@ -229,6 +235,14 @@ bool PhoneSyncDialog::withClient(const QString& waitingText, const std::function
             m_trustedFingerprint = error.fingerprint();
         }
     }
+}
+
+bool PhoneSyncDialog::accountTyped() const
+{
+    if (!m_server->text().trimmed().isEmpty() && !m_user->text().trimmed().isEmpty())
+        return true;
+    MessageBox::error(AccountMissingText);
+    return false;
 }
 
 void PhoneSyncDialog::showBooks(const QList<AddressBook>& books, const QUrl& chosen)

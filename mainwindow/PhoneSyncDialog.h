@@ -45,6 +45,8 @@ private:
     // untrusted certificate is shown and, when the user trusts it, work runs again.
     // False when the user did not trust it.
     bool withClient(const QString& waitingText, const std::function<void(CardDavClient&)>& work);
+    // Whether the server's address and the user name are typed; says so when not.
+    bool accountTyped() const;
     void showBooks(const QList<AddressBook>& books, const QUrl& chosen);
     void forgetBooks();
 

@@ -57,12 +57,15 @@ const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته �
 const QString SetUpSyncCaption = QStringLiteral("همگام‌سازی با گوشی…");
 const QString SyncNowCaption = QStringLiteral("همگام‌سازی اکنون");
 const QString SyncingText = QStringLiteral("همگام‌سازی: %1 از %2");
-const QString ConnectingText = QStringLiteral("پیوستن به سرور…");
-const QString NotSetUpText = QStringLiteral("همگام‌سازی با گوشی هنوز برپا نشده است.\nاز منوی «ابزار» فرمان "
-                                            "«همگام‌سازی با گوشی…» را "
-                                            "برگزینید.");
-const QString SyncRunningText = QStringLiteral("همگام‌سازی دیگری در کار است؛ پس از پایان آن دوباره "
-                                               "بخواهید.");
+const QString ConnectingText = QStringLiteral("پیوستن به کارگزار…");
+const QString NotSetUpText = QStringLiteral(
+    "همگام‌سازی با گوشی هنوز برپا نشده است.\nاز منوی «ابزار» "
+    "فرمان "
+    "«همگام‌سازی با گوشی…» را "
+    "برگزینید.");
+const QString SyncRunningText = QStringLiteral(
+    "همگام‌سازی دیگری در کار است؛ پس از پایان آن دوباره "
+    "بخواهید.");
 const QString PasswordInFileText = QStringLiteral(
     "این رایانه نگهدارنده رمزی (Secret Service یا KWallet) ندارد؛ گذرواژه در پرونده %1 نگه داشته شد "
     "که تنها کاربر شما می‌تواند آن را بخواند.");
@@ -141,13 +144,13 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
     m_menu->addAction(SyncNowCaption, this, ErrorBox::slot(this, &ToolsMenu::syncNow));
 
     connect(&m_automaticSync, &QTimer::timeout, this, &ToolsMenu::syncAutomatically);
-    // The data module is made after the main window: the interval kept is read once
-    // the program runs.
-    QTimer::singleShot(0, this, [this] {
-        ErrorBox::run([this] {
-            if (const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection))
-                scheduleAutomaticSync(settings->intervalMinutes);
-        });
+}
+
+void ToolsMenu::startAutomaticSync()
+{
+    ErrorBox::run([this] {
+        if (const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection))
+            scheduleAutomaticSync(settings->intervalMinutes);
     });
 }
 

@@ -36,6 +36,12 @@ public:
     // The set-up of the sync with a phone, then its first sync.
     void setUpPhoneSync();
     void syncNow();
+    // Runs the automatic sync at the interval kept from now on; called once the data
+    // module is made.
+    void startAutomaticSync();
+    // The sync the timer starts: no box unless it changed something, or failed
+    // when the last one did not.
+    void syncAutomatically();
 
 private:
     void importFrom(int format);
@@ -47,9 +53,6 @@ private:
     void showExported(int count, const QString& file);
     // One sync with its progress shown, then its summary.
     void syncWithProgress(const QString& password);
-    // The sync the timer starts: no box unless it changed something, or failed
-    // when the last one did not.
-    void syncAutomatically();
     // Runs the automatic sync every `minutes`; 0 stops it.
     void scheduleAutomaticSync(int minutes);
 

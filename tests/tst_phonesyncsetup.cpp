@@ -2,17 +2,23 @@
 #include "mainwindow/PhoneSyncDialog.h"
 #include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
+#include "sync/CardDavClient.h"
 #include "sync/PasswordStore.h"
 #include "sync/SyncSettings.h"
+#include "tests/support/BoxWatcher.h"
+#include "tests/support/DavServer.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 #include "widgets/MessageBox.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,32 +44,50 @@ private:
         return nullptr;
     }
 
-    // Picks the set-up command and hands the window to `interaction` once it is up;
-    // the window is closed afterwards unless the interaction ended it.
+    // Picks the set-up command and hands the window to `interaction` once it is up
+    // (the command reads the kept password first, in an event loop of its own); the
+    // window is closed afterwards unless the interaction ended it.
     static void setUp(const std::function<void(PhoneSyncDialog&)>& interaction)
     {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<PhoneSyncDialog*>(QApplication::activeModalWidget());
-            ran = true;
             if (!dialog)
                 return;
+            watch.stop();
+            ran = true;
             auto closeIt = qScopeGuard([dialog] {
                 if (dialog->isVisible())
                     dialog->reject();
             });
             interaction(*dialog);
         });
+        watch.start(10);
         command(QStringLiteral("همگام‌سازی با گوشی…"))->trigger();
         QVERIFY2(ran, "the set-up window did not come up");
     }
 
+    // Types text into the field, Persian letters as a Persian keyboard sends them.
     static void type(PhoneSyncDialog& dialog, const QString& field, const QString& text)
     {
         auto* edit = dialog.findChild<QLineEdit*>(field);
         QVERIFY2(edit, qPrintable(field));
         edit->clear();
-        QTest::keyClicks(edit, text);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), text);
+    }
+
+    static void clickButton(PhoneSyncDialog& dialog, const QString& name)
+    {
+        auto* button = dialog.findChild<QPushButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     static bool hasPersianLetters(const QString& text)
@@ -148,19 +172,34 @@ private slots:
         QVERIFY(!QFile::exists(PasswordStore::fileLocation()));
     }
 
-    // An address where no server answers: the error in Persian, no address book to
-    // choose, and nothing kept when the user gives up.
-    void wrongAddressShowsAPersianErrorAndKeepsNothing()
+    // An address where no server answers, or a password the server refuses: the
+    // error in Persian, no address book to choose, and nothing kept when the user
+    // gives up.
+    void accountRefusedShowsAPersianErrorAndKeepsNothing_data()
     {
+        QTest::addColumn<bool>("serverRuns");
+        QTest::newRow("nothing listens at the address") << false;
+        QTest::newRow("wrong password") << true;
+    }
+
+    void accountRefusedShowsAPersianErrorAndKeepsNothing()
+    {
+        QFETCH(bool, serverRuns);
+        DavServer server(DavServer::Kind::Radicale);
+        if (serverRuns && !server.missing().isEmpty())
+            QSKIP(qPrintable(server.missing()));
+        QVERIFY2(!serverRuns || server.start(), qPrintable(server.error()));
+        const QString address = serverRuns ? server.baseUrl().toString()
+                                           : QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
         QString error;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int booksShown = -1;
         setUp([&](PhoneSyncDialog& dialog) {
-            type(dialog, QStringLiteral("server"), QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
-            type(dialog, QStringLiteral("user"), QStringLiteral("phone"));
-            type(dialog, QStringLiteral("password"), QStringLiteral("secret"));
+            type(dialog, QStringLiteral("server"), address);
+            type(dialog, QStringLiteral("user"), server.user());
+            type(dialog, QStringLiteral("password"), QStringLiteral("not the password"));
             MessageBox::setNextAnswer(QMessageBox::Ok);
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("findBooks")), Qt::LeftButton);
+            clickButton(dialog, QStringLiteral("findBooks"));
             error = MessageBox::lastText();
             icon = MessageBox::lastIcon();
             booksShown = dialog.findChild<QListWidget*>(QStringLiteral("books"))->count();
@@ -174,6 +213,154 @@ private slots:
         QCOMPARE(booksShown, 0);
         QVERIFY(!SyncSettings::read(DM->ADOConnection));
         QVERIFY(!QFile::exists(PasswordStore::fileLocation()));
+    }
+
+    // A certificate the system does not trust is shown with its fingerprint; No,
+    // the answer of Enter, trusts nothing, and Yes lets the search go on.
+    void untrustedCertificateIsTrustedOnlyWhenTheUserSaysSo()
+    {
+        DavServer server(DavServer::Kind::Radicale, true);
+        if (!server.missing().isEmpty())
+            QSKIP(qPrintable(server.missing()));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(server.certificatePath());
+        QCOMPARE(certificates.size(), 1);
+        const QString fingerprint =
+            QString::fromLatin1(certificates.first().digest(QCryptographicHash::Sha256).toHex(':'));
+
+        QString question;
+        QString trustedAfterNo = QStringLiteral("not read");
+        QString trustedAfterYes;
+        QString afterYes;
+        setUp([&](PhoneSyncDialog& dialog) {
+            type(dialog, QStringLiteral("server"), server.baseUrl().toString());
+            type(dialog, QStringLiteral("user"), server.user());
+            type(dialog, QStringLiteral("password"), server.password());
+            MessageBox::setNextAnswer(QMessageBox::No);
+            clickButton(dialog, QStringLiteral("findBooks"));
+            question = MessageBox::lastText();
+            trustedAfterNo = dialog.settings().trustedFingerprint;
+            // A new user has no address book on Radicale: the window says so.
+            MessageBox::setNextAnswer(QMessageBox::Yes);
+            BoxWatcher boxes;
+            clickButton(dialog, QStringLiteral("findBooks"));
+            afterYes = boxes.texts.join(u'\n');
+            trustedAfterYes = dialog.settings().trustedFingerprint;
+        });
+        QVERIFY2(question.contains(fingerprint, Qt::CaseInsensitive), qPrintable(question));
+        QCOMPARE(trustedAfterNo, QString());
+        QCOMPARE(trustedAfterYes.toLower(), fingerprint.toLower());
+        QVERIFY2(afterYes.contains(QStringLiteral("«ساختن»")), qPrintable(afterYes));
+        QVERIFY(!SyncSettings::read(DM->ADOConnection));
+    }
+
+    // The whole set-up as a user does it on Radicale: the address books found (none
+    // for a new user), one made, the group and the interval chosen; then the
+    // settings and the password kept, where the password went said, and the first
+    // sync puts the directory's contact on the server.
+    void setUpThenSyncNow()
+    {
+        DavServer server(DavServer::Kind::Radicale);
+        if (!server.missing().isEmpty())
+            QSKIP(qPrintable(server.missing()));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        BoxWatcher boxes;
+        QUrl made;
+        setUp([&](PhoneSyncDialog& dialog) {
+            type(dialog, QStringLiteral("server"), server.baseUrl().toString());
+            type(dialog, QStringLiteral("user"), server.user());
+            type(dialog, QStringLiteral("password"), server.password());
+            clickButton(dialog, QStringLiteral("findBooks"));
+            type(dialog, QStringLiteral("newBookName"), QStringLiteral("دفتر تلفن خانه"));
+            clickButton(dialog, QStringLiteral("createBook"));
+            const QListWidgetItem* chosen =
+                dialog.findChild<QListWidget*>(QStringLiteral("books"))->currentItem();
+            QVERIFY(chosen);
+            QCOMPARE(chosen->text(), QStringLiteral("دفتر تلفن خانه"));
+            made = chosen->data(Qt::UserRole).toUrl();
+            QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("fallbackGroup"))->currentText(),
+                     QStringLiteral("گوشی"));
+            auto* interval = dialog.findChild<QSpinBox*>(QStringLiteral("interval"));
+            interval->setValue(15);
+            QCOMPARE(interval->text(), QStringLiteral("۱۵ دقیقه"));
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        const std::optional<SyncSettings> kept = SyncSettings::read(DM->ADOConnection);
+        QVERIFY(kept);
+        QCOMPARE(kept->server, server.baseUrl());
+        QCOMPARE(kept->user, server.user());
+        QCOMPARE(kept->book, made);
+        QCOMPARE(kept->fallbackGroup, QStringLiteral("گوشی"));
+        QCOMPARE(kept->intervalMinutes, 15);
+        QCOMPARE(PasswordStore::load(server.baseUrl(), server.user()), server.password());
+        QVERIFY(boxes.texts.size() >= 3);
+        QVERIFY2(boxes.texts.at(0).contains(QStringLiteral("«ساختن»")), qPrintable(boxes.texts.at(0)));
+        QVERIFY2(boxes.texts.at(1).contains(PasswordStore::fileLocation()), qPrintable(boxes.texts.at(1)));
+        QCOMPARE(boxes.icons.at(2), QMessageBox::Information);
+
+        CardDavAccount account;
+        account.server = server.baseUrl();
+        account.user = server.user();
+        account.password = server.password();
+        CardDavClient phone(account);
+        QCOMPARE(phone.cards(made).size(), 1);
+
+        // Nothing changed since: «همگام‌سازی اکنون» says so, with the kept password.
+        const int before = boxes.texts.size();
+        command(QStringLiteral("همگام‌سازی اکنون"))->trigger();
+        QCOMPARE(boxes.texts.size(), before + 1);
+        QCOMPARE(boxes.icons.last(), QMessageBox::Information);
+        QCOMPARE(phoneRows(), 1);
+    }
+
+    // The set-up again shows what is kept, and OK as it stands keeps it unchanged.
+    void setUpShowsWhatIsKept()
+    {
+        SyncSettings kept;
+        kept.server = QUrl(QStringLiteral("https://dav.example.org/"));
+        kept.user = QStringLiteral("maryam");
+        kept.book = QUrl(QStringLiteral("https://dav.example.org/maryam/contacts/"));
+        kept.fallbackGroup = QStringLiteral("دوستان");
+        kept.intervalMinutes = 30;
+        SyncSettings::write(DM->ADOConnection, kept);
+        PasswordStore::save(kept.server, kept.user, QStringLiteral("kept password"));
+        setUp([&](PhoneSyncDialog& dialog) {
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("server"))->text(), kept.server.toString());
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("user"))->text(), kept.user);
+            QCOMPARE(dialog.password(), QStringLiteral("kept password"));
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("password"))->echoMode(),
+                     QLineEdit::Password);
+            QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("fallbackGroup"))->currentText(),
+                     QStringLiteral("دوستان"));
+            const SyncSettings shown = dialog.settings();
+            QCOMPARE(shown.book, kept.book);
+            QCOMPARE(dialog.findChild<QListWidget*>(QStringLiteral("books"))->currentItem()->text(),
+                     QStringLiteral("contacts"));
+            QCOMPARE(shown.intervalMinutes, 30);
+            // Another server: the address books of the one before are not offered.
+            type(dialog, QStringLiteral("server"), QStringLiteral("https://cloud.example.net/"));
+            QCOMPARE(dialog.settings().book, QUrl());
+        });
+        QCOMPARE(SyncSettings::read(DM->ADOConnection)->server, kept.server);
+    }
+
+    // The timer's sync says nothing while it cannot reach the server, but once.
+    void automaticSyncShowsAFailureOnce()
+    {
+        SyncSettings kept;
+        kept.server = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+        kept.user = QStringLiteral("phone");
+        kept.book = QUrl(kept.server.toString() + QStringLiteral("phone/book/"));
+        kept.fallbackGroup = QStringLiteral("دوستان");
+        kept.intervalMinutes = 5;
+        SyncSettings::write(DM->ADOConnection, kept);
+        PasswordStore::save(kept.server, kept.user, QStringLiteral("secret"));
+        BoxWatcher boxes;
+        FormMain->Tools->syncAutomatically();
+        FormMain->Tools->syncAutomatically();
+        QCOMPARE(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+        QVERIFY2(hasPersianLetters(boxes.texts.first()), qPrintable(boxes.texts.first()));
+        QCOMPARE(phoneRows(), 1);
     }
 };
 
