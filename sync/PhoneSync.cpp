@@ -103,8 +103,16 @@ public:
             sendNewContacts();
             fetchMissingEtags();
             m_store.saveToken(m_settings.book, tokenAfterWrites(token));
+        } catch (const DatabaseError&) {
+            m_store.rollBack();
+            throw;
         } catch (...) {
-            m_store.finishAfterFailure();
+            try {
+                m_store.commit();
+            } catch (const DatabaseError&) {
+                // The store failed as well: what it did not commit it has not kept. The first
+                // failure is the one to tell.
+            }
             throw;
         }
         m_summary.requests = m_client.requests();

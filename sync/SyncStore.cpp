@@ -86,14 +86,12 @@ void SyncStore::commit()
     m_pending = 0;
 }
 
-void SyncStore::finishAfterFailure()
+void SyncStore::rollBack()
 {
-    try {
-        commit();
-    } catch (const DatabaseError&) {
-        if (m_connection.inTransaction())
-            m_connection.execute(QStringLiteral("ROLLBACK"));
-    }
+    if (m_connection.inTransaction())
+        m_connection.execute(QStringLiteral("ROLLBACK"));
+    m_groups.reset();
+    m_pending = 0;
 }
 
 ContactRecord SyncStore::stored(qint64 row) const

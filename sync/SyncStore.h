@@ -65,11 +65,12 @@ public:
     void keepConflict(const QString& name, const QByteArray& card);
     void saveToken(const QUrl& book, const QString& token);
 
-    // Commits what was written so far.
+    // Commits what was written so far: after a failure of the server too, since what
+    // the server was told stays told.
     void commit();
-    // Ends an open transaction after a failure: what the server was told stays told,
-    // so what was written is kept, unless the store itself failed.
-    void finishAfterFailure();
+    // Undoes what was written since the last commit, after a failure of the store
+    // itself, which may have left a contact without the state that tells of it.
+    void rollBack();
 
 private:
     void begin();
