@@ -16,7 +16,6 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
-#include "widgets/ProgressBox.h"
 
 #include <QApplication>
 #include <QDir>
