@@ -76,8 +76,6 @@ QPushButton* button(const QString& caption, const QString& objectName)
 
 } // namespace
 
-const QString PhoneSyncDialog::PhoneGroup = QStringLiteral("گوشی");
-
 PhoneSyncDialog::PhoneSyncDialog(QWidget* parent, const SyncSettings& kept, const QString& keptPassword,
                                  const QStringList& groups)
     : QDialog(parent), m_server(leftToRightEdit(kept.server.toString(), QStringLiteral("server"))),
@@ -107,7 +105,7 @@ PhoneSyncDialog::PhoneSyncDialog(QWidget* parent, const SyncSettings& kept, cons
     // arbitrary one, would mix them into contacts they have nothing to do with.
     m_group->setObjectName(QStringLiteral("fallbackGroup"));
     m_group->addItems(groups);
-    const QString fallback = kept.fallbackGroup.isEmpty() ? PhoneGroup : kept.fallbackGroup;
+    const QString fallback = kept.fallbackGroup.isEmpty() ? SyncSettings::defaultFallbackGroup() : kept.fallbackGroup;
     if (!groups.contains(fallback))
         m_group->insertItem(0, fallback);
     m_group->setCurrentText(fallback);

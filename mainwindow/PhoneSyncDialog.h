@@ -23,9 +23,6 @@ class PhoneSyncDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The group offered for the phone's cards that name none, unless one was kept.
-    static const QString PhoneGroup;
-
     // Filled from the settings and password kept before, if any; groups are the
     // directory's group names.
     PhoneSyncDialog(QWidget* parent, const SyncSettings& kept, const QString& keptPassword,

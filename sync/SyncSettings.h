@@ -15,9 +15,13 @@ struct SyncSettings
     QUrl server; // as the user typed it
     QString user;
     QUrl book;                  // the address book chosen
-    QString fallbackGroup;      // the group of a card from the phone without a category
+    // The group of a card from the phone without a category; by default a group of
+    // its own, made when first needed, where such contacts are easy to find and re-file.
+    QString fallbackGroup = defaultFallbackGroup();
     int intervalMinutes = 0;    // sync every so many minutes while the program runs; 0: never
     QString trustedFingerprint; // a certificate the user chose to trust; empty: none
+
+    static QString defaultFallbackGroup() { return QStringLiteral("گوشی"); }
 
     // The settings kept, or none before the first set-up.
     static std::optional<SyncSettings> read(const Connection& connection);

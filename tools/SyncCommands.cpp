@@ -22,8 +22,6 @@
 namespace {
 
 const char* const PasswordVariable = "PHONEBOOK_SYNC_PASSWORD";
-// Where a card from the phone without a category goes, unless told otherwise.
-const QString DefaultGroup = QStringLiteral("بدون گروه");
 
 int fail(const QString& message)
 {
@@ -71,7 +69,7 @@ int SyncCommands::setUp(const QStringList& arguments)
     const QCommandLineOption bookOption(QStringLiteral("book"), QString(), QStringLiteral("NAME|URL"));
     const QCommandLineOption newBookOption(QStringLiteral("new-book"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption groupOption(QStringLiteral("group"), QString(), QStringLiteral("NAME"),
-                                         DefaultGroup);
+                                         SyncSettings::defaultFallbackGroup());
     const QCommandLineOption everyOption(QStringLiteral("every"), QString(), QStringLiteral("MINUTES"),
                                          QStringLiteral("0"));
     const QCommandLineOption trustOption(QStringLiteral("trust"), QString(), QStringLiteral("FINGERPRINT"));

@@ -336,7 +336,7 @@ const QList<Subcommand>& subcommands()
                         "sync with the one named (or a new one); the password is read from "
                         "PHONEBOOK_SYNC_PASSWORD or standard input and kept in the desktop's secret store, or "
                         "in a file only the user may read. A card without a category goes to the group NAME "
-                        "(default «بدون گروه»)."),
+                        "(default «گوشی»)."),
          SyncCommands::setUp},
         {QStringLiteral("sync"), QStringLiteral("DB"),
          QStringLiteral("همگام‌سازی دوسویه با دفترچهٔ نشانی گوشی"),
