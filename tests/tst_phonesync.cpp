@@ -139,6 +139,7 @@ private slots:
     void deletionsOnlyOfSyncedContacts();
     void brokenOffSyncIsFinishedByTheNext_data();
     void brokenOffSyncIsFinishedByTheNext();
+    void theCommandSetsUpSyncsAndGivesConflictsBack();
     void killedSyncIsFinishedByTheNext();
     void aRefusedCardIsNamedAndTheRestGoOn();
     void refusedAccessChangesNothing();
@@ -400,6 +401,53 @@ void PhoneSyncTest::brokenOffSyncIsFinishedByTheNext()
         names.insert(nameOfCard(card.vcard));
     QCOMPARE(names.size(), 41);
     QVERIFY(sync().nothingChanged());
+}
+
+// phonebook-tool's sync-setup, sync and sync-conflicts, as a scheduled job uses them.
+void PhoneSyncTest::theCommandSetsUpSyncsAndGivesConflictsBack()
+{
+    m_db->addContact(1, QStringLiteral("کاوه مرادی"), {"", "", "", "09121112233"});
+    QTemporaryDir folder;
+    const auto tool = [&](const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess job;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        job.setProcessEnvironment(environment);
+        job.start(QStringLiteral(PHONEBOOK_TOOL), arguments);
+        job.write(input);
+        job.closeWriteChannel();
+        job.waitForFinished(60000);
+        return std::pair{job.exitCode(),
+                         QString::fromUtf8(job.readAllStandardOutput() + job.readAllStandardError())};
+    };
+    const QString server = m_server->baseUrl().toString();
+    const QString user = m_server->needsPassword() ? m_server->user() : QStringLiteral("phone");
+    auto [status, said] = tool({QStringLiteral("sync-setup"), m_db->path(), server, user,
+                                QStringLiteral("--new-book"), QStringLiteral("کارها")},
+                               m_server->password().toUtf8() + '\n');
+    QVERIFY2(status == 0, qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("کارها")), qPrintable(said));
+    std::tie(status, said) = tool({QStringLiteral("sync"), m_db->path()});
+    QVERIFY2(status == 0, qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("In the address book: 1 contact added.")), qPrintable(said));
+
+    Connection connection;
+    connection.open(m_db->path());
+    Phone phone(account(), SyncSettings::read(connection)->book);
+    const QString href = phone.named(QStringLiteral("کاوه مرادی")).href;
+    m_db->exec(QStringLiteral("UPDATE Phone SET Mobil = '09120000001'"));
+    phone.edit(href, QStringLiteral("09121112233"), QStringLiteral("09350000002"));
+    std::tie(status, said) = tool({QStringLiteral("sync"), m_db->path()});
+    QVERIFY2(said.contains(QStringLiteral("the phone's kept (sync-conflicts): کاوه مرادی.")),
+             qPrintable(said));
+
+    const QString kept = folder.filePath(QStringLiteral("kept"));
+    std::tie(status, said) = tool({QStringLiteral("sync-conflicts"), m_db->path(), kept});
+    QVERIFY2(status == 0, qPrintable(said));
+    QFile card(kept + QStringLiteral("/conflict-1.vcf"));
+    QVERIFY(card.open(QIODevice::ReadOnly));
+    const ContactRecord phoneVersion = VCardMerge::fields(card.readAll());
+    QCOMPARE(phoneVersion.text(QStringLiteral("Mobil")), QStringLiteral("09350000002"));
 }
 
 void PhoneSyncTest::killedSyncIsFinishedByTheNext()
