@@ -292,7 +292,8 @@ void ToolsMenu::syncNow()
 {
     const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection);
     const QString password = settings ? PasswordStore::load(settings->server, settings->user) : QString();
-    if (password.isEmpty()) {
+    // A server that asks for no user asks for no password either.
+    if (!settings || (password.isEmpty() && !settings->user.isEmpty())) {
         MessageBox::information(NotSetUpText);
         return;
     }
@@ -329,7 +330,7 @@ void ToolsMenu::syncAutomatically()
         const std::optional<SyncSettings> settings = SyncSettings::read(DM->ADOConnection);
         scheduleAutomaticSync(settings ? settings->intervalMinutes : 0);
         const QString password = settings ? PasswordStore::load(settings->server, settings->user) : QString();
-        if (password.isEmpty())
+        if (!settings || (password.isEmpty() && !settings->user.isEmpty()))
             return;
         const QString database = databasePath();
         SyncSummary summary;
