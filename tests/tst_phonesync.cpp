@@ -241,6 +241,15 @@ void PhoneSyncTest::firstSyncTravelsBothWays()
     const SyncSummary again = sync();
     QVERIFY2(again.nothingChanged(), qPrintable(again.lines().join(u'\n')));
     QCOMPARE(again.requests, 1);
+
+    // A token the server no longer knows (a server restored from a backup): the
+    // whole listing, its ETags compared with the cards synced, finds nothing to do.
+    m_db->exec(QStringLiteral("UPDATE SyncBook SET Token = 'http://radicale.org/ns/sync/forgotten'"));
+    const SyncSummary forgotten = sync();
+    QVERIFY2(forgotten.nothingChanged(), qPrintable(forgotten.lines().join(u'\n')));
+    QCOMPARE(forgotten.requests, 2);
+    QCOMPARE(directoryNames(), everyone);
+    QVERIFY(sync().nothingChanged());
 }
 
 void PhoneSyncTest::firstSyncWithBothSidesFullDoublesNothing()
