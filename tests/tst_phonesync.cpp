@@ -136,6 +136,7 @@ private slots:
     void firstSyncWithBothSidesFullDoublesNothing();
     void editsTravelAndKeepWhatTheDirectoryLacks();
     void bothSidesChangedKeepsThePhonesVersion();
+    void aCardChangedDuringTheSyncIsFetchedAgain();
     void deletionsOnlyOfSyncedContacts();
     void brokenOffSyncIsFinishedByTheNext_data();
     void brokenOffSyncIsFinishedByTheNext();
@@ -342,6 +343,29 @@ void PhoneSyncTest::bothSidesChangedKeepsThePhonesVersion()
     QCOMPARE(kept.size(), 1);
     QVERIFY(kept[0].startsWith(QStringLiteral("کاوه مرادی|")));
     QVERIFY(kept[0].contains(QStringLiteral("09350000002")));
+    QVERIFY(sync().nothingChanged());
+}
+
+void PhoneSyncTest::aCardChangedDuringTheSyncIsFetchedAgain()
+{
+    m_db->addContact(1, QStringLiteral("کاوه مرادی"), {"", "", "", "09121112233"});
+    sync();
+    const QString href = m_phone->named(QStringLiteral("کاوه مرادی")).href;
+    m_db->exec(QStringLiteral("UPDATE Phone SET Mobil = '09120000001'"));
+    // The phone writes after the sync fetched the card and before it writes it back:
+    // the write is refused (412), the card fetched again, and the phone's version kept.
+    bool edited = false;
+    const SyncSummary summary = PhoneSync::run(m_db->path(), m_server->password(), [&](int, int) {
+        if (!std::exchange(edited, true))
+            m_phone->edit(href, QStringLiteral("09121112233"), QStringLiteral("09350000002"));
+        return true;
+    });
+    QVERIFY(edited);
+    QCOMPARE(summary.conflicts, QStringList{QStringLiteral("کاوه مرادی")});
+    QCOMPARE(VCardMerge::fields(m_phone->card(href).vcard).text(QStringLiteral("Mobil")),
+             QStringLiteral("09120000001"));
+    QCOMPARE(m_db->rows(QStringLiteral("SELECT count(*) FROM SyncConflict WHERE Card LIKE '%09350000002%'")),
+             QStringList{"1"});
     QVERIFY(sync().nothingChanged());
 }
 
