@@ -102,6 +102,16 @@ QString decodedPath(const QUrl& url)
     return path;
 }
 
+// The decoded path an href names. Xandikos percent-encodes a whole address in
+// some hrefs ("http%3A//127.0.0.1%3A5233/user/..."), which would read as a path.
+QString hrefPath(const QUrl& base, const QString& href)
+{
+    QUrl url(href);
+    if (url.isRelative() && href.contains(QLatin1String("%3A//"), Qt::CaseInsensitive))
+        url = QUrl(QUrl::fromPercentEncoding(href.toUtf8()));
+    return decodedPath(base.resolved(url));
+}
+
 QString fingerprintOf(const QSslCertificate& certificate)
 {
     return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
@@ -307,7 +317,7 @@ std::optional<CardDavClient::Private::Probe> CardDavClient::Private::probe(const
     if (answer.status != 207 || !read.valid() || read.responses().isEmpty())
         return std::nullopt;
     for (const DavMultistatus::Response& response : read.responses())
-        if (decodedPath(answer.url.resolved(QUrl(response.href))) == decodedPath(answer.url))
+        if (hrefPath(answer.url, response.href) == decodedPath(answer.url))
             return Probe{answer.url, response};
     return Probe{answer.url, read.responses().first()};
 }
@@ -432,7 +442,7 @@ RemoteChanges CardDavClient::changesSince(const QUrl& book, const QString& token
                 truncated = true;
                 continue;
             }
-            const QString path = decodedPath(book.resolved(QUrl(response.href)));
+            const QString path = hrefPath(book, response.href);
             if (path == decodedPath(book))
                 continue;
             const qsizetype at = positions.value(path, entries.size());
@@ -467,9 +477,11 @@ QList<RemoteCard> CardDavClient::cards(const QUrl& book)
     const DavMultistatus listing = d->multistatus("PROPFIND", book, cardsRequest, QByteArrayLiteral("1"));
     QList<RemoteCard> found;
     for (const DavMultistatus::Response& response : listing.responses()) {
-        const bool gone = response.status >= 400;
-        if (gone || response.resourceTypes.contains(collectionType) ||
-            decodedPath(book.resolved(QUrl(response.href))) == decodedPath(book))
+        const bool itself = hrefPath(book, response.href) == decodedPath(book);
+        // Xandikos tells a missing address book in a multistatus of its own.
+        if (itself && response.status >= 400)
+            d->fail(Answer{response.status, response.description.toUtf8(), {}, {}, book});
+        if (itself || response.status >= 400 || response.resourceTypes.contains(collectionType))
             continue;
         found << RemoteCard{response.href, response.etag, {}};
     }
@@ -482,7 +494,7 @@ QList<RemoteCard> CardDavClient::fetch(const QUrl& book, const QStringList& href
     // The server may spell an href otherwise (%40 for @): the caller gets its own back.
     QHash<QString, QString> asAsked;
     for (const QString& href : hrefs)
-        asAsked.insert(decodedPath(book.resolved(QUrl(href))), href);
+        asAsked.insert(hrefPath(book, href), href);
     QList<RemoteCard> found;
     for (qsizetype from = 0; from < hrefs.size(); from += multigetBatch) {
         const DavMultistatus batch = d->multistatus(
@@ -490,7 +502,7 @@ QList<RemoteCard> CardDavClient::fetch(const QUrl& book, const QStringList& href
         for (const DavMultistatus::Response& response : batch.responses()) {
             if (response.status >= 400 || response.addressData.isEmpty())
                 continue;
-            const QString path = decodedPath(book.resolved(QUrl(response.href)));
+            const QString path = hrefPath(book, response.href);
             found << RemoteCard{asAsked.value(path, response.href), response.etag, response.addressData};
         }
     }

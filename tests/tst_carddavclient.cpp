@@ -72,7 +72,6 @@ class TestCardDavClient : public QObject
 
 private:
     DavServer m_server;
-    QUrl m_book;
 
     CardDavAccount account() const
     {
@@ -109,6 +108,8 @@ private slots:
             QCOMPARE(before.size(), 1);
             QCOMPARE(before.first().name, QStringLiteral("addressbook"));
             QVERIFY(before.first().syncToken);
+        } else {
+            QVERIFY(before.isEmpty());
         }
         const AddressBook made = client.createAddressBook(QStringLiteral("دفتر تلفن <اداره> & خانه"));
         QCOMPARE(made.name, QStringLiteral("دفتر تلفن <اداره> & خانه"));
@@ -279,6 +280,20 @@ private slots:
         auto error = errorOf([&] { client.changesSince(book, unknown); });
         QVERIFY(error);
         QCOMPARE(error->kind(), radicale ? CardDavError::Kind::TokenInvalid : CardDavError::Kind::Server);
+    }
+
+    void aBookGoneIsNotFound()
+    {
+        QUrl gone = freshBook(QStringLiteral("gone"));
+        gone.setPath(gone.path().chopped(1) + QStringLiteral("-never-made/"));
+        CardDavClient client(account());
+        const QList<std::function<void()>> readings{[&] { client.changesSince(gone, {}); },
+                                                    [&] { client.cards(gone); }};
+        for (const auto& reading : readings) {
+            auto error = errorOf(reading);
+            QVERIFY(error);
+            QVERIFY2(error->kind() == CardDavError::Kind::NotFound, error->what());
+        }
     }
 
     void aWrongPasswordIsUnauthorized()
