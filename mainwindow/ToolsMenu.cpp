@@ -9,6 +9,7 @@
 #include "store/QueryDataset.h"
 #include "store/Statement.h"
 #include "store/TableDataset.h"
+#include "store/UserText.h"
 #include "sync/PasswordStore.h"
 #include "sync/PhoneSync.h"
 #include "sync/SyncSettings.h"
@@ -281,8 +282,8 @@ void ToolsMenu::setUpPhoneSync()
     const SyncSettings settings = dialog.settings();
     // The password first: settings without it would be a set-up that cannot sync.
     if (PasswordStore::save(settings.server, settings.user, dialog.password()) == PasswordStore::Place::File)
-        MessageBox::information(
-            PasswordInFileText.arg(QDir::toNativeSeparators(PasswordStore::fileLocation())));
+        MessageBox::information(PasswordInFileText.arg(
+            UserText::leftToRightPart(QDir::toNativeSeparators(PasswordStore::fileLocation()))));
     SyncSettings::write(DM->ADOConnection, settings);
     scheduleAutomaticSync(settings.intervalMinutes);
     syncWithProgress(dialog.password());

@@ -11,8 +11,7 @@ namespace {
 // A path inside a Persian sentence keeps its own direction; a terminal shows it as it is.
 QString isolated(const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    return UserText::persian() ? QChar(0x2066) + shown + QChar(0x2069) : shown;
+    return UserText::leftToRightPart(QDir::toNativeSeparators(path));
 }
 
 // The file has no table at all: an empty file, or a new database of no program's.
@@ -43,7 +42,8 @@ QString meaning(sqlite3* db, int code, const QString& bare)
                 .arg(file, folder),
             QStringLiteral(
                 "دفتر تلفن نوشته نشد: برنامه نتوانست پروندهٔ روزنامهٔ خود را کنار %1 بسازد؛ "
-                "پوشهٔ %2 احتمالاً فقط‌خواندنی است. به این کاربر اجازهٔ نوشتن در آن "
+                "پوشهٔ %2 احتمالاً فقط‌خواندنی است. به این کاربر اجازهٔ نوشتن در "
+                "آن "
                 "پوشه "
                 "را "
                 "بدهید یا پرونده را به پوشه‌ای از خودتان ببرید.")
@@ -56,21 +56,25 @@ QString meaning(sqlite3* db, int code, const QString& bare)
                                "undone because the file or its folder %2 is read-only. Open the directory "
                                "once where it may be written: the interrupted write is then undone.")
                     .arg(file, folder),
-                QStringLiteral("نوشتنی که نیمه‌کاره ماند روزنامهٔ خود را کنار %1 گذاشته است و چون "
-                               "پرونده "
-                               "یا "
-                               "پوشهٔ %2 فقط‌خواندنی است، برگرداندن آن ممکن نیست. دفتر را یک بار "
-                               "جایی "
-                               "باز "
-                               "کنید که اجازهٔ نوشتن دارد تا آن نوشتن نیمه‌کاره "
-                               "برگردانده "
-                               "شود.")
+                QStringLiteral(
+                    "نوشتنی که نیمه‌کاره ماند روزنامهٔ خود را کنار %1 گذاشته است و "
+                    "چون "
+                    "پرونده "
+                    "یا "
+                    "پوشهٔ %2 فقط‌خواندنی است، برگرداندن آن ممکن نیست. دفتر را یک "
+                    "بار "
+                    "جایی "
+                    "باز "
+                    "کنید که اجازهٔ نوشتن دارد تا آن نوشتن نیمه‌کاره "
+                    "برگردانده "
+                    "شود.")
                     .arg(file, folder));
         if ((code & 0xff) == SQLITE_READONLY)
             return UserText::pick(
                 QStringLiteral("The file %1 is read-only. Let this user write it, or copy it elsewhere.")
                     .arg(file),
-                QStringLiteral("پروندهٔ %1 فقط‌خواندنی است. به این کاربر اجازهٔ نوشتن آن را بدهید یا "
+                QStringLiteral("پروندهٔ %1 فقط‌خواندنی است. به این کاربر اجازهٔ نوشتن آن را بدهید "
+                               "یا "
                                "آن "
                                "را "
                                "جای دیگری رونوشت کنید.")
@@ -88,7 +92,8 @@ QString meaning(sqlite3* db, int code, const QString& bare)
             QStringLiteral("Another program or desk is writing %1 and did not finish in time. Try again in "
                            "a moment; nothing was written.")
                 .arg(file),
-            QStringLiteral("برنامه یا میز دیگری در حال نوشتن %1 است و به‌موقع تمام نکرد. چند "
+            QStringLiteral("برنامه یا میز دیگری در حال نوشتن %1 است و به‌موقع تمام نکرد. "
+                           "چند "
                            "لحظه "
                            "بعد "
                            "دوباره امتحان کنید؛ چیزی نوشته نشد.")
@@ -115,7 +120,8 @@ QString meaning(sqlite3* db, int code, const QString& bare)
                 QStringLiteral("%1 holds no directory: the file has no tables (an empty file?). Name the "
                                "right file, or make a directory with 'phonebook-tool create'.")
                     .arg(file),
-                QStringLiteral("%1 دفتر تلفنی ندارد: این پرونده هیچ جدولی ندارد (پرونده‌ای "
+                QStringLiteral("%1 دفتر تلفنی ندارد: این پرونده هیچ جدولی ندارد "
+                               "(پرونده‌ای "
                                "خالی؟). "
                                "پروندهٔ "
                                "درست را نام ببرید یا با «phonebook-tool create» دفتری بسازید.")

@@ -34,3 +34,8 @@ QString UserText::persianNumber(qint64 number)
 {
     return QLocale(QLocale::Persian, QLocale::Iran).toString(number);
 }
+
+QString UserText::leftToRightPart(const QString& text)
+{
+    return persian() ? QChar(0x2066) + text + QChar(0x2069) : text;
+}

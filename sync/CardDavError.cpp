@@ -60,13 +60,6 @@ QString text(const char* english, const char16_t* persian)
     return UserText::pick(QString::fromUtf8(english), QString::fromUtf16(persian));
 }
 
-// An address or a fingerprint inside a Persian sentence keeps its left-to-right
-// order between LRI and PDI.
-QString isolated(const QString& text)
-{
-    return UserText::persian() ? QChar(0x2066) + text + QChar(0x2069) : text;
-}
-
 // A status in the digits of the sentence around it.
 QString digits(int status)
 {
@@ -78,7 +71,7 @@ QString message(CardDavError::Kind kind, int status, const QString& url, const Q
                 const QString& fingerprint)
 {
     using Kind = CardDavError::Kind;
-    const QString at = isolated(url);
+    const QString at = UserText::leftToRightPart(url);
     // What the server or the network said, after the English sentence's address.
     const QString saying =
         detail.isEmpty() || UserText::persian() ? QString() : QStringLiteral(" (%1)").arg(detail);
@@ -99,7 +92,7 @@ QString message(CardDavError::Kind kind, int status, const QString& url, const Q
         return text(TimeoutEnglish, TimeoutPersian).arg(at);
     case Kind::Tls:
         if (!fingerprint.isEmpty())
-            return text(UntrustedEnglish, UntrustedPersian).arg(at, isolated(fingerprint));
+            return text(UntrustedEnglish, UntrustedPersian).arg(at, UserText::leftToRightPart(fingerprint));
         return text(TlsEnglish, TlsPersian).arg(at, saying);
     case Kind::Refused:
         return text(RefusedEnglish, RefusedPersian).arg(at, detail);

@@ -295,7 +295,9 @@ private slots:
         QCOMPARE(PasswordStore::load(server.baseUrl(), server.user()), server.password());
         QVERIFY(boxes.texts.size() >= 3);
         QVERIFY2(boxes.texts.at(0).contains(QStringLiteral("«ساختن»")), qPrintable(boxes.texts.at(0)));
-        QVERIFY2(boxes.texts.at(1).contains(PasswordStore::fileLocation()), qPrintable(boxes.texts.at(1)));
+        // The path keeps its direction inside the Persian sentence.
+        QVERIFY2(boxes.texts.at(1).contains(QChar(0x2066) + PasswordStore::fileLocation() + QChar(0x2069)),
+                 qPrintable(boxes.texts.at(1)));
         QCOMPARE(boxes.icons.at(2), QMessageBox::Information);
 
         CardDavAccount account;
