@@ -502,9 +502,16 @@ void PhoneSyncTest::killedSyncIsFinishedByTheNext()
     const qsizetype before = m_phone->cards().size();
     QVERIFY2(before < Contacts, "the job finished before it was killed");
 
+    // The server may still finish the request the job was killed in after it was
+    // counted: the next sync writes at most the rest, and every contact once.
     const SyncSummary finished = sync();
-    QCOMPARE(finished.book.added + before, Contacts);
+    QVERIFY(finished.book.added <= Contacts - before);
+    QVERIFY(finished.book.added >= Contacts - before - 1);
+    QSet<QString> names;
+    for (const RemoteCard& card : m_phone->cards())
+        names.insert(nameOfCard(card.vcard));
     QCOMPARE(m_phone->cards().size(), Contacts);
+    QCOMPARE(names.size(), Contacts);
     QCOMPARE(directoryNames().size(), Contacts);
     QVERIFY(sync().nothingChanged());
 }
