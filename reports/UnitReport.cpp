@@ -1,5 +1,6 @@
 #include "reports/UnitReport.h"
 
+#include "store/BidiText.h"
 #include "store/Dataset.h"
 
 namespace {
@@ -8,10 +9,17 @@ const QString QRLabel1Caption = QStringLiteral("فرستنده : شركت نیل
 const QString LaddCaption = QStringLiteral("گيرنده :");
 const QString LTelCaption = QStringLiteral("تلفن  :");
 const QString LPCCaption = QStringLiteral("كد پستي :");
-// The sender's city and post-office box, on one line.
-const QString QRLabel3Caption = QStringLiteral("تهران - صندوق پستی ۱۴۳۳۵-۱۸۷");
+// The sender's city and post-office box, on one line; the box number is
+// isolated as the number fields are, so that it keeps its typed order.
+const QString SenderPlace = QStringLiteral("تهران - صندوق پستی ");
+const QString SenderBox = QStringLiteral("۱۴۳۳۵-۱۸۷");
 // Joins the parts of a slot's text.
 const QString SlotSeparator = QStringLiteral("-");
+// Between the telephone numbers: a "-" would join them into what reads as one
+// number, a comma and a blank cannot.
+const QString NumberSeparator = QStringLiteral("، ");
+// Ends an address line shortened to leave the name its room.
+const QString Ellipsis = QStringLiteral("…");
 
 QFont mitra(int points, bool bold)
 {
@@ -32,7 +40,7 @@ TReport::TReport(QObject* parent) : BandReport(QStringLiteral("Report"), parent)
     QRLabel1->setCaption(QRLabel1Caption);
     QRLabel3 =
         addText(nullptr, QStringLiteral("QRLabel3"), QRectF(33.87, 135.47, 55.30, 6.88), mitra(13, true));
-    QRLabel3->setCaption(QRLabel3Caption);
+    QRLabel3->setCaption(SenderPlace + BidiText::leftToRight(SenderBox));
     Ladd = addText(nullptr, QStringLiteral("Ladd"), QRectF(182.03, 247.65, 10.85, 6.88), mitra(13, true));
     Ladd->setCaption(LaddCaption);
     QR1 = addText(nullptr, QStringLiteral("QR1"), QRectF(64.03, 247.65, 116.68, 7.41), mitra(14, false));
@@ -55,10 +63,34 @@ QString shown(const Dataset& contact, const QString& fieldName)
     return contact.FieldByName(fieldName).DisplayText();
 }
 
+// The numbers in the slot's order, those left empty left out.
 QString telephoneNumbers(const Dataset& contact)
 {
-    return shown(contact, QStringLiteral("Mobil")) + SlotSeparator +
-           shown(contact, QStringLiteral("Company")) + SlotSeparator + shown(contact, QStringLiteral("Pish"));
+    QStringList numbers;
+    for (const char* field : {"Mobil", "Company", "Pish"}) {
+        const QString number = shown(contact, QLatin1String(field));
+        if (!number.isEmpty())
+            numbers << number;
+    }
+    return numbers.join(NumberSeparator);
+}
+
+// An address line followed by the name, for a slot that carries both. The name
+// is never dropped: where the slot cannot hold both whole, the line gives up
+// its last words, then all of them.
+QString lineThenName(const ReportLabel& slot, const QString& line, const QString& name)
+{
+    const QString both = line + SlotSeparator + name;
+    if (slot.printsWhole(both))
+        return both;
+    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (words.size() > 1) {
+        words.removeLast();
+        const QString shortened = words.join(QLatin1Char(' ')) + Ellipsis + SlotSeparator + name;
+        if (slot.printsWhole(shortened))
+            return shortened;
+    }
+    return name;
 }
 
 } // namespace
@@ -67,8 +99,16 @@ void TReport::fillSlotsFromSearchResult(const Dataset& contact, const QString& n
 {
     QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator +
                     shown(contact, QStringLiteral("Ad1")));
-    QR3->setCaption(shown(contact, QStringLiteral("Ad2")) + SlotSeparator + shown(contact, nameField));
-    QRLabel4->setCaption(QString());
+    const QString line = shown(contact, QStringLiteral("Ad2"));
+    const QString name = shown(contact, nameField);
+    // The third slot is empty here, so a name the second cannot hold as well takes it.
+    if (QR3->printsWhole(line + SlotSeparator + name)) {
+        QR3->setCaption(line + SlotSeparator + name);
+        QRLabel4->setCaption(QString());
+    } else {
+        QR3->setCaption(line);
+        QRLabel4->setCaption(name);
+    }
     QR4->setCaption(telephoneNumbers(contact));
     QR5->setCaption(shown(contact, QStringLiteral("Postcod")));
 }
@@ -78,8 +118,8 @@ void TReport::fillSlotsFromGroupMember(const Dataset& contact)
     QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator +
                     shown(contact, QStringLiteral("Ad1")));
     QR3->setCaption(shown(contact, QStringLiteral("Ad2")));
-    QRLabel4->setCaption(shown(contact, QStringLiteral("Ad3")) + SlotSeparator +
-                         shown(contact, QStringLiteral("Name")));
+    QRLabel4->setCaption(lineThenName(*QRLabel4, shown(contact, QStringLiteral("Ad3")),
+                                      shown(contact, QStringLiteral("Name"))));
     QR4->setCaption(telephoneNumbers(contact));
     QR5->setCaption(shown(contact, QStringLiteral("Postcod")));
 }

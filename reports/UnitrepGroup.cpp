@@ -21,20 +21,16 @@ TRepGroup::TRepGroup(Dataset& groupMembers, QObject* parent) : BandReport(QStrin
     QRDBText3 = addText(DetailBand1, QStringLiteral("QRDBText3"), QRectF(93.13, 2.12, 79.38, 7.14), nazanin);
     QRDBText3->dataset = &groupMembers;
     QRDBText3->dataField = QStringLiteral("City");
-    QRDBText3->rightToLeft = false;
     QRDBText1 = addText(DetailBand1, QStringLiteral("QRDBText1"), QRectF(95.25, 10.58, 79.38, 7.14), nazanin);
     QRDBText1->dataset = &groupMembers;
     QRDBText1->dataField = QStringLiteral("Ad1");
-    QRDBText1->rightToLeft = false;
     QRDBText2 = addText(DetailBand1, QStringLiteral("QRDBText2"), QRectF(95.25, 19.05, 79.38, 7.14), nazanin);
     QRDBText2->dataset = &groupMembers;
     QRDBText2->dataField = QStringLiteral("Ad2");
-    QRDBText2->rightToLeft = false;
     QRDBText4 =
         addText(DetailBand1, QStringLiteral("QRDBText4"), QRectF(131.23, 26.46, 42.60, 7.14), nazanin);
     QRDBText4->dataset = &groupMembers;
     QRDBText4->dataField = QStringLiteral("Name");
-    QRDBText4->rightToLeft = false;
     LTel = addText(DetailBand1, QStringLiteral("LTel"), QRectF(175.68, 34.66, 15.08, 7.14), nazanin);
     LTel->setCaption(LTelCaption);
     QRDBText5 =

@@ -198,7 +198,7 @@ private slots:
             QTest::mouseClick(Form1->Button2, Qt::LeftButton);
             QVERIFY(previewed);
             QCOMPARE(envelopeSlots().value(2), QStringLiteral("-") + Ali);
-            QCOMPARE(envelopeSlots().value(3), mobile + QStringLiteral("--"));
+            QCOMPARE(envelopeSlots().value(3), mobile);
 
             // Ctrl+Delete there deletes that contact and no other.
             MessageBox::setNextAnswer(QMessageBox::Ok);

@@ -213,9 +213,10 @@ private slots:
         QTest::addColumn<int>("contact");
         QTest::addColumn<QStringList>("envelope");
         QTest::newRow("full contact")
-            << 0 << 0 << QStringList{"تهران-خیابان آزادی", "کوچه 5", "پلاک 7-بهرام", "0912-331-021", "1234"};
-        QTest::newRow("city alone") << 0 << 1 << QStringList{"شیراز-", "", "-پروین", "--", ""};
-        QTest::newRow("group without contacts") << 2 << -1 << QStringList{"-", "", "-", "--", ""};
+            << 0 << 0
+            << QStringList{"تهران-خیابان آزادی", "کوچه 5", "پلاک 7-بهرام", "0912، 331، 021", "1234"};
+        QTest::newRow("city alone") << 0 << 1 << QStringList{"شیراز-", "", "-پروین", "", ""};
+        QTest::newRow("group without contacts") << 2 << -1 << QStringList{"-", "", "-", "", ""};
     }
 
     void envelopeCarriesTheSelectedContact()

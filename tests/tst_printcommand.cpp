@@ -53,6 +53,10 @@ const QString Mina = QStringLiteral("مینا شریفی");
 const QString Intruder = QStringLiteral("نفوذی ناخوانده");
 const QString Street1 = QStringLiteral("خیابان آزادی");
 const QString Street2 = QStringLiteral("خیابان انقلاب");
+// Row 12, whose second address line is too long for the envelope's slot to hold the name too.
+const QString Addressee = QStringLiteral("مهندس علیرضا نیک‌پور");
+const QString LongAddressLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، روبه‌روی پارک "
+                                               "لاله، جنب مسجد جامع،");
 
 } // namespace
 
@@ -76,6 +80,9 @@ void PrintCommandTest::initTestCase()
     for (const QString& name : {Parviz, Golareh, Changiz, Zhaleh, Kaveh, Mina})
         db.addContact(2, name);
     db.addContact(3, QStringLiteral("O'Brien"));
+    db.addContact(4, Addressee,
+                  {"", "", "", "", QStringLiteral("اصفهان"), "", "", "", QStringLiteral("خیابان چهارباغ"),
+                   LongAddressLine});
     // Enough more contacts for a second page of the contact list (46 rows a page).
     for (int i = 1; i <= 40; ++i)
         db.addContact(4, QStringLiteral("یکتا %1").arg(i));
@@ -178,6 +185,9 @@ void PrintCommandTest::printsLayout_data()
         << QStringList{Hasan, Street2, "0912002"} << QStringList{Street1, "0912001"};
     QTest::newRow("envelope, another contact") << QStringList{"envelope", "DB", "OUT", "--row", "3"} << 1
                                                << QStringList() << QStringList{Leila} << QStringList{Hasan};
+    QTest::newRow("envelope, long second address line")
+        << QStringList{"envelope", "DB", "OUT", "--row", "12"} << 1 << QStringList() << QStringList{Addressee}
+        << QStringList{Hasan};
 
     // Five address blocks a page, in the stored order.
     QTest::newRow("group sheet, first group")

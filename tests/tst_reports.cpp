@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QMap>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -69,6 +71,31 @@ private:
         auto close = [](double a, double b) { return std::abs(a - b) <= 0.1; };
         return close(actual.x(), expected.x()) && close(actual.y(), expected.y()) &&
                close(actual.width(), expected.width()) && close(actual.height(), expected.height());
+    }
+
+    // A word of a PDF page as pdftotext finds it, in the letters it was typed with.
+    struct PdfWord
+    {
+        QString text;
+        double left;
+        double top;
+    };
+
+    static QList<PdfWord> pdfWords(const QString& pdf)
+    {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        reader.waitForFinished();
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+        QList<PdfWord> words;
+        for (const QRegularExpressionMatch& match :
+             word.globalMatch(QString::fromUtf8(reader.readAllStandardOutput()))) {
+            const QString text =
+                BidiText::withoutDirectionMarks(match.captured(3).normalized(QString::NormalizationForm_KC));
+            words.append({text, match.captured(1).toDouble(), match.captured(2).toDouble()});
+        }
+        return words;
     }
 
 private slots:
@@ -192,11 +219,64 @@ private slots:
         const std::optional<PlacedText> company = find(built[0], "QRDBText5");
         QCOMPARE(company->lines, QStringList({BidiText::leftToRight("881")}));
         QVERIFY(company->rightToLeft);
-        QVERIFY(!find(built[0], "QRDBText3")->rightToLeft);
+        // Address lines read right to left, set against the right edge of their boxes.
+        QVERIFY(find(built[0], "QRDBText3")->rightToLeft);
+        QCOMPARE(find(built[0], "QRDBText3")->alignment, Qt::AlignRight);
         QCOMPARE(DM->QueryDetail->FieldByName(QStringLiteral("Name")).AsString(),
                  QStringLiteral("مخاطب %1").arg(contacts, 3, 10, QLatin1Char('0')));
         if (pages == 2)
             QVERIFY(near(find(built[1], "LTel")->box, QRectF(10 + 175.68, 10 + 34.66, 15.08, 7.14)));
+    }
+
+    // Read from the glyphs of the printed PDF: a line mixing Persian and Latin has
+    // its words from right to left in their typed order, and a line ending in «،»
+    // has it at its left end, where a Persian reader ends.
+    void groupSheetLinesReadRightToLeft()
+    {
+        m_program = std::make_unique<TestProgram>([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("شرکت‌ها"));
+            store.addContact(1, QStringLiteral("رضا"),
+                             {"", "", "", "", QStringLiteral("شرکت Sony ایران (نمایندگی)"), "", "", "",
+                              QStringLiteral("خیابان آزادی، کوچهٔ دوم،")});
+        });
+        DM->QueryMaster->setActive(true);
+        DM->QueryDetail->setActive(false);
+        DM->QueryDetail->setActive(true);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("group.pdf"));
+        {
+            QPdfWriter pdf(file);
+            BandReport::print(RepGroup->build(), pdf);
+        }
+        // A PDF may hold a word whole or letter by letter; either way, a letter
+        // found only in one word of the line tells where that word stands.
+        const QList<PdfWord> words = pdfWords(file);
+        auto wordWith = [&](const QString& letters) {
+            const auto found = std::find_if(words.begin(), words.end(),
+                                            [&](const PdfWord& word) { return word.text.contains(letters); });
+            return found == words.end() ? std::optional<PdfWord>() : std::optional<PdfWord>(*found);
+        };
+        const std::optional<PdfWord> sony = wordWith(QStringLiteral("Sony"));
+        const std::optional<PdfWord> company = wordWith(QStringLiteral("ش"));
+        const std::optional<PdfWord> agency = wordWith(QStringLiteral("گ"));
+        QVERIFY(sony && company && agency);
+        QVERIFY(std::abs(company->top - sony->top) < 1 && std::abs(agency->top - sony->top) < 1);
+        QVERIFY2(company->left > sony->left && sony->left > agency->left,
+                 qPrintable(QStringLiteral("شرکت at %1, Sony at %2, نمایندگی at %3")
+                                .arg(company->left)
+                                .arg(sony->left)
+                                .arg(agency->left)));
+
+        const std::optional<PdfWord> street = wordWith(QStringLiteral("خ"));
+        QVERIFY(street);
+        QList<PdfWord> addressLine;
+        std::copy_if(words.begin(), words.end(), std::back_inserter(addressLine),
+                     [&](const PdfWord& word) { return std::abs(word.top - street->top) < 1; });
+        const PdfWord leftmost =
+            *std::min_element(addressLine.begin(), addressLine.end(),
+                              [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+        QVERIFY2(leftmost.text.endsWith(QChar(0x060C)), qPrintable(leftmost.text));
+        QVERIFY2(street->left > leftmost.left, qPrintable(street->text));
     }
 
     void emptyGroupPrintsTheCaptionsOnly()
@@ -229,14 +309,73 @@ private slots:
         QCOMPARE(Report->build()[0].textCount(), built[0].textCount()); // the same again
     }
 
+    void envelopeNeverLosesTheAddressee_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("ad2");
+        QTest::addColumn<QString>("ad3");
+        const QString longLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، روبه‌روی پارک "
+                                                "لاله، جنب مسجد جامع،");
+        const QString shortLine = QStringLiteral("کوچهٔ دوم");
+        QTest::newRow("search window, short lines") << "search" << shortLine << shortLine;
+        QTest::newRow("search window, long second line") << "search" << longLine << shortLine;
+        QTest::newRow("display by group, short lines") << "group" << shortLine << shortLine;
+        QTest::newRow("display by group, long second line") << "group" << longLine << shortLine;
+        QTest::newRow("display by group, long third line") << "group" << shortLine << longLine;
+    }
+
+    // The name prints whole in a slot of its own or after an address line, and the
+    // address lines print from their start.
+    void envelopeNeverLosesTheAddressee()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, ad2);
+        QFETCH(QString, ad3);
+        const QString name = QStringLiteral("مهندس علیرضا نیک‌پور");
+        m_program = std::make_unique<TestProgram>([&](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("همکاران"));
+            store.addContact(1, name,
+                             {"", "88776655", "", "0912 111 2233", "اصفهان", "", "031", "8174673111",
+                              "خیابان چهارباغ", ad2, ad3});
+        });
+        DM->QuerySearch->setActive(true);
+        DM->QueryMaster->setActive(true);
+        DM->QueryDetail->setActive(false);
+        DM->QueryDetail->setActive(true);
+        if (window == "search")
+            Report->fillSlotsFromSearchResult(*DM->QuerySearch, QStringLiteral("Name"));
+        else
+            Report->fillSlotsFromGroupMember(*DM->QueryDetail);
+        const ReportPage page = Report->build().value(0);
+
+        int namesShown = 0;
+        const QRectF sheet(0, 0, BandReport::PageWidth, BandReport::PageHeight);
+        for (const PlacedText& text : page.texts()) {
+            if (!text.lines.join(QString()).contains(name))
+                continue;
+            ++namesShown;
+            QVERIFY2(!text.overflows, qPrintable(text.name + QStringLiteral(": ") + text.lines.join(u'|')));
+            QVERIFY(sheet.contains(text.box));
+        }
+        QCOMPARE(namesShown, 1);
+        const QString secondLine = find(page, "QR3")->lines.value(0);
+        QVERIFY2(secondLine.startsWith(ad2.left(10)), qPrintable(secondLine));
+        if (window == "group") {
+            const QString thirdLine = find(page, "QRLabel4")->lines.value(0);
+            QVERIFY2(thirdLine.startsWith(ad3.left(10)), qPrintable(thirdLine));
+        }
+    }
+
     // Contacts holding the numbers people really type, in all three digit sets.
     static QStringList typedNumbers()
     {
-        return {QStringLiteral("021-88776655"),     QStringLiteral("0912 123 4567"),
+        return {QStringLiteral("021-88776655"), QStringLiteral("0912 123 4567"),
                 QStringLiteral("+98 912 111 2233"), QStringLiteral("09121234567"),
-                QStringLiteral("٠٢١-٨٨٧٧٦٦٥٥"),     QStringLiteral("۰۲۱-۸۸۷۷۶۶۵۵"),
-                QStringLiteral("۰۹۱۲ ۱۲۳ ۴۵۶۷"),    QStringLiteral("1234567890"),
-                QStringLiteral("۱۲۳۴۵۶۷۸۹۰"),       QStringLiteral("٩٨٧٦٥٤٣٢١٠")};
+                QStringLiteral("٠٢١-٨٨٧٧٦٦٥٥"), QStringLiteral("۰۲۱-۸۸۷۷۶۶۵۵"),
+                QStringLiteral("۰۹۱۲ ۱۲۳ ۴۵۶۷"), QStringLiteral("1234567890"), QStringLiteral("۱۲۳۴۵۶۷۸۹۰"),
+                QStringLiteral("٩٨٧٦٥٤٣٢١٠"),
+                // The sender's post-office box on every envelope.
+                QStringLiteral("۱۴۳۳۵-۱۸۷")};
     }
 
     void startWithTypedNumbers()
@@ -291,8 +430,8 @@ private slots:
         QTest::addColumn<int>("numbersExpected");
         QTest::newRow("contact list") << "list" << 14;
         QTest::newRow("group address sheet") << "group" << 6;
-        QTest::newRow("envelope from the search window") << "search envelope" << 3;
-        QTest::newRow("envelope from the display by group") << "group envelope" << 3;
+        QTest::newRow("envelope from the search window") << "search envelope" << 4;
+        QTest::newRow("envelope from the display by group") << "group envelope" << 4;
     }
 
     void numbersPrintWholeAndInTheirTypedOrder()
@@ -355,6 +494,53 @@ private slots:
                 : QMap<QString, QString>{{"Ladd", "گيرنده :"}, {"LTel", "تلفن  :"}, {"LPC", "كد پستي :"}};
         for (auto caption = captions.begin(); caption != captions.end(); ++caption)
             QCOMPARE(find(built[0], caption.key())->lines, QStringList{caption.value()});
+    }
+
+    void envelopeSeparatesItsTelephoneNumbers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("numbers"); // mobile, work, prefix
+        QTest::newRow("three numbers") << "علی رضایی" << QStringList{"09121234567", "0912 123 4567", "۰۲۱"};
+        QTest::newRow("no prefix") << "زهرا" << QStringList{"٠٢١-٨٨٧٧٦٦٥٥", "+98 912 111 2233"};
+    }
+
+    // The numbers keep their order from the right, and a «،» stands between each two
+    // of them, so that they cannot be read as one.
+    void envelopeSeparatesItsTelephoneNumbers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, numbers);
+        startWithTypedNumbers();
+        QVERIFY(DM->QuerySearch->Locate(QStringLiteral("Name"), {name}, 0));
+        Report->fillSlotsFromSearchResult(*DM->QuerySearch, QStringLiteral("Name"));
+        const PlacedText telephone = *find(Report->build().value(0), "QR4");
+        QCOMPARE(telephone.lines.size(), 1);
+        const QString shown = telephone.lines[0];
+        const QString typed = BidiText::withoutDirectionMarks(shown);
+        QCOMPARE(typed, numbers.join(QStringLiteral("، ")));
+
+        const QList<qreal> centres =
+            VisualOrder::typedCharacterCentres(shown, telephone.font, Qt::RightToLeft);
+        // The leftmost and the rightmost centre of a typed part.
+        auto edgesOf = [&](qsizetype start, qsizetype length) {
+            const QList<qreal> part = centres.mid(start, length);
+            return std::make_pair(*std::min_element(part.begin(), part.end()),
+                                  *std::max_element(part.begin(), part.end()));
+        };
+        qsizetype start = 0;
+        for (qsizetype i = 0; i + 1 < numbers.size(); ++i) {
+            const qreal numberLeft = edgesOf(start, numbers[i].size()).first;
+            const qsizetype comma = start + numbers[i].size();
+            QCOMPARE(typed[comma], QChar(0x060C));
+            const qreal nextRight = edgesOf(comma + 2, numbers[i + 1].size()).second;
+            QVERIFY2(nextRight < centres[comma] && centres[comma] < numberLeft,
+                     qPrintable(QStringLiteral("%1: %2 | %3 | %4")
+                                    .arg(numbers[i])
+                                    .arg(nextRight)
+                                    .arg(centres[comma])
+                                    .arg(numberLeft)));
+            start = comma + 2;
+        }
     }
 
     void previewReturnsWhenClosedOnTheLastRow()

@@ -434,9 +434,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("envelope");
         const QStringList full = {QStringLiteral("تهران-خیابان آزادی"), QStringLiteral("کوچه 5-بهرام"),
-                                  QString(), QStringLiteral("0912-331-021"), QStringLiteral("1234")};
-        const QStringList empty = {QStringLiteral("-"), QStringLiteral("-"), QString(), QStringLiteral("--"),
-                                   QString()};
+                                  QString(), QStringLiteral("0912، 331، 021"), QStringLiteral("1234")};
+        const QStringList empty = {QStringLiteral("-"), QStringLiteral("-"), QString(), QString(), QString()};
         QTest::newRow("name result") << false << Behram << full;
         QTest::newRow("group result") << true << GroupOneText << full;
         QTest::newRow("empty name result") << false << QStringLiteral("xyz") << empty;

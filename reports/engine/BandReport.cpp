@@ -163,6 +163,13 @@ QString ReportLabel::text() const
     return field ? field->DisplayText() : QString();
 }
 
+bool ReportLabel::printsWhole(const QString& text) const
+{
+    const FittedText fitted = fittingLines(text, font, QFontMetricsF(font, &referenceDevice()),
+                                           roomIn(box, frame).size(), rightToLeft);
+    return fitted.lines.size() <= 1 && !fitted.overflows;
+}
+
 struct BandReport::Builder
 {
     const BandReport& report;

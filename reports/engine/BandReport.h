@@ -44,6 +44,9 @@ public:
     void setCaption(const QString& caption) { m_caption = caption; }
     // The caption, or the field's text in the dataset's current row.
     QString text() const;
+    // Whether text would print whole on one line of this box, made a little
+    // smaller if need be, rather than be broken or cut.
+    bool printsWhole(const QString& text) const;
 
 private:
     QString m_caption;
