@@ -72,6 +72,9 @@ char32_t letterOfForm(char32_t c)
     return letters.size() == 1 ? letters.at(0).unicode() : c;
 }
 
+// fold() of a code point that is no presentation form.
+char32_t foldLetter(char32_t c);
+
 char32_t significant(char32_t c)
 {
     c = letterOfForm(c);
@@ -87,10 +90,9 @@ char32_t significant(char32_t c)
     default:
         break;
     }
-    const char32_t folded = fold(c);
-    if ((folded >= 0x064B && folded <= 0x065F) || (folded >= 0x0300 && folded <= 0x036F))
+    if ((c >= 0x064B && c <= 0x065F) || (c >= 0x0300 && c <= 0x036F))
         return Ignorable; // Arabic diacritics and hamza above and below; Latin accents
-    return folded;
+    return foldLetter(c);
 }
 
 // What a waw with hamza counts as, given the symbol that follows it.
@@ -268,7 +270,13 @@ int collate(void* collator, int aLength, const void* a, int bLength, const void*
 
 char32_t fold(char32_t c)
 {
-    c = letterOfForm(c);
+    return foldLetter(letterOfForm(c));
+}
+
+namespace {
+
+char32_t foldLetter(char32_t c)
+{
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
     switch (c) {
@@ -299,9 +307,11 @@ char32_t fold(char32_t c)
         return c;
     // A Latin, Greek or Cyrillic letter with accents counts as the bare letter: "José" is "jose".
     if ((c < 0x0600 || (c >= 0x1E00 && c <= 0x1FFF)) && QChar::decompositionTag(c) == QChar::Canonical)
-        return fold(QChar::decomposition(c).at(0).unicode());
+        return foldLetter(QChar::decomposition(c).at(0).unicode());
     return QChar::toCaseFolded(c);
 }
+
+} // namespace
 
 std::string folded(std::string_view text)
 {
