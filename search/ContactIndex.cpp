@@ -19,11 +19,8 @@
 namespace {
 
 // The statement of the show-all-by-name button with the row identity first, as the
-// search's query reads it. A server leaves the order of equal names open: there
-// they come in Row order, as from a file.
-constexpr const char* EveryContactByName = "select _rowid_, * from phone order by name collate nocase";
-constexpr const char* EveryContactByNameOnServer =
-    "select _rowid_, * from phone order by name collate nocase, _rowid_";
+// search's query reads it: equal names in Row order.
+constexpr const char* EveryContactByName = "select _rowid_, * from phone order by name collate nocase, row";
 
 // A cell as SQLite hands it to a function: text as stored, a number as its
 // digits (kept in spare while it is read).
@@ -104,7 +101,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
     const bool server = db.isServer();
     std::shared_ptr<Contacts> contacts;
     try {
-        Statement statement(db, QString::fromUtf8(server ? EveryContactByNameOnServer : EveryContactByName));
+        Statement statement(db, QString::fromUtf8(EveryContactByName));
         contacts = std::make_shared<Contacts>();
         // A server's table ends with its row identity, which the search's rows leave out.
         int columns = statement.columnCount() - 1;
@@ -131,7 +128,7 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
         contacts.reset();
     }
     if (contacts && server) {
-        // A server gives equal names in any order, so any order of them is its answer.
+        // The server runs the same statements, equal names in Row order included.
         contacts->answersNameSearch = true;
         contacts->answersGroupSearch = readGroupMembers(
             db, SearchStatements::everyGroupMember().join(QStringLiteral("\r\n")), *contacts);
@@ -346,29 +343,17 @@ std::optional<Dataset::KnownRows> ContactIndex::answer(const SearchQuery& query)
     const bool wildcards = typed.contains(QLatin1Char('%')) || typed.contains(QLatin1Char('_'));
     const QByteArray pattern = (QLatin1Char('%') + typed + QLatin1Char('%')).toUtf8();
     const PersianText::Pattern name(std::string_view(pattern.constData(), size_t(pattern.size())));
-    // Without wildcards, each blank-free piece of the typed text stands whole in the
-    // folded name of a contact it finds; only a typed blank needs the full comparison.
+    // Without wildcards, the folded typed text stands whole in the folded name of
+    // a contact it finds.
     const QByteArray typedUtf8 = typed.toUtf8();
     const std::string foldedTyped =
         PersianText::folded(std::string_view(typedUtf8.constData(), size_t(typedUtf8.size())));
-    std::vector<std::string> pieces;
-    for (const QString& piece :
-         QString::fromStdString(foldedTyped).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        pieces.push_back(piece.toStdString());
-    const bool blanks = foldedTyped.find(' ') != std::string::npos;
     auto nameMatches = [&](int row, QByteArray& spare) {
         if (!contacts.hasName[size_t(row)])
             return false;
         if (wildcards)
             return name.matches(cellText(rows, row, contacts.nameColumn, spare));
-        const std::string_view foldedName = contacts.foldedNames[size_t(row)];
-        if (!blanks)
-            return foldedName.find(foldedTyped) != std::string::npos;
-        for (const std::string& piece : pieces) {
-            if (foldedName.find(piece) == std::string::npos)
-                return false;
-        }
-        return name.matches(cellText(rows, row, contacts.nameColumn, spare));
+        return contacts.foldedNames[size_t(row)].find(foldedTyped) != std::string::npos;
     };
     const std::string number = SearchStatements::typedNumberDigits(typed).toStdString();
     QByteArray spare;

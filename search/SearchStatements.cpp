@@ -1,5 +1,7 @@
 #include "search/SearchStatements.h"
 
+#include "store/PersianText.h"
+
 namespace {
 
 const QString NameSearchHead = QStringLiteral("select * from phone where (name like '%");
@@ -9,15 +11,16 @@ const QString PatternTail = QStringLiteral("%')");
 const QString NumberSearch = QStringLiteral("or digits(home) like '%%1%' or digits(company) like '%%1%' "
                                             "or digits(fax) like '%%1%' or digits(mobil) like '%%1%'");
 // The sort names its collation, so that names come in Persian order also from a file
-// whose columns another program declared without one.
-const QString ByNameOrder = QStringLiteral("order by name collate nocase");
+// whose columns another program declared without one. Equal names come in Row order
+// on a file and on a server alike.
+const QString ByNameOrder = QStringLiteral("order by name collate nocase, row");
 const QString AllContacts = QStringLiteral("select * from phone ");
 const QString GroupSearchSelect =
     QStringLiteral("SELECT Phone.Code, Grp.Name, Phone.Name, Home, Company, Fax, Mobil, City, Factory, Pish, "
                    "Postcod, Ad1, Ad2, Ad3, Row");
 const QString GroupSearchFrom = QStringLiteral("FROM Grp INNER JOIN Phone ON Grp.Code = Phone.Code");
 const QString GroupSearchHead = QStringLiteral("where (grp.name like '%");
-const QString GroupSearchOrder = QStringLiteral("order by phone.name collate nocase");
+const QString GroupSearchOrder = QStringLiteral("order by phone.name collate nocase, phone.row");
 const QString ContactColumns = QStringLiteral("SELECT Phone.*");
 
 QString quotedLiteralText(const QString& typed)
@@ -68,12 +71,17 @@ QStringList SearchStatements::everyGroupMember()
 QString SearchStatements::typedNumberDigits(const QString& typed)
 {
     static const QString Separators = QStringLiteral(" -+()/");
-    QString digits;
+    bool anyDigit = false;
     for (const QChar c : typed) {
         if (c.isDigit())
-            digits += QChar(u'0' + c.digitValue());
+            anyDigit = true;
         else if (!Separators.contains(c))
             return {};
     }
-    return digits;
+    if (!anyDigit)
+        return {};
+    // As the stored numbers' digits are read: "+98 912" is "0912".
+    const QByteArray utf8 = typed.toUtf8();
+    return QString::fromStdString(
+        PersianText::digitsOf(std::string_view(utf8.constData(), size_t(utf8.size()))));
 }

@@ -46,27 +46,59 @@ char32_t decode(const unsigned char*& s, const unsigned char* end)
     return c;
 }
 
-// Stands for a zero-width non-joiner in stored text: nothing, or a blank typed
-// where the name has one ("نیک پور" finds "نیک‌پور").
-constexpr char32_t Joiner = 0x110002;
 // Marks and other characters that a reader does not count as part of the word.
-constexpr char32_t Ignorable = 0x110003;
+constexpr char32_t Ignorable = 0x110002;
+// A waw with hamza: before a waw it is the seat that «مسئول» writes as a yeh
+// with hamza («مسؤول»), elsewhere a waw («مؤمن»).
+constexpr char32_t HamzaOnWaw = 0x110003;
+constexpr char32_t Yeh = 0x06CC;
+constexpr char32_t Waw = 0x0648;
+
+// The letter a presentation form (as text pasted from a PDF holds) stands for.
+char32_t letterOfForm(char32_t c)
+{
+    if (c < 0xFB50 || c > 0xFEFC)
+        return c;
+    switch (QChar::decompositionTag(c)) {
+    case QChar::Initial:
+    case QChar::Medial:
+    case QChar::Final:
+    case QChar::Isolated:
+        break;
+    default:
+        return c;
+    }
+    const QString letters = QChar::decomposition(c);
+    return letters.size() == 1 ? letters.at(0).unicode() : c;
+}
+
+// fold() of a code point that is no presentation form.
+char32_t foldLetter(char32_t c);
 
 char32_t significant(char32_t c)
 {
+    c = letterOfForm(c);
     switch (c) {
-    case 0x200C: // zero-width non-joiner
-        return Joiner;
+    case ' ':    // a name is the same written with or without a blank
+    case 0x200C: // zero-width non-joiner, the half-space
     case 0x200D: // zero-width joiner
     case 0x0640: // kashida
-    case 0x0670: // superscript alef
+    case 0x0621: // hamza on its own: «علاءالدین» is «علاالدین»
         return Ignorable;
+    case 0x0624:
+        return HamzaOnWaw;
     default:
         break;
     }
-    if (c >= 0x064B && c <= 0x065F) // diacritics, hamza above and below
-        return Ignorable;
-    return fold(c);
+    if ((c >= 0x064B && c <= 0x065F) || (c >= 0x0300 && c <= 0x036F))
+        return Ignorable; // Arabic diacritics and hamza above and below; Latin accents
+    return foldLetter(c);
+}
+
+// What a waw with hamza counts as, given the symbol that follows it.
+char32_t hamzaOnWaw(char32_t next)
+{
+    return next == Waw || next == HamzaOnWaw ? Yeh : Waw;
 }
 
 // The next stored symbol that counts, or 0 at the end of the text.
@@ -74,6 +106,10 @@ char32_t nextSymbol(const unsigned char*& s, const unsigned char* end)
 {
     while (s < end) {
         const char32_t c = significant(decode(s, end));
+        if (c == HamzaOnWaw) {
+            const unsigned char* ahead = s;
+            return hamzaOnWaw(nextSymbol(ahead, end));
+        }
         if (c != Ignorable)
             return c;
     }
@@ -96,12 +132,6 @@ bool match(const char32_t* p, const char32_t* pEnd, const unsigned char* s, cons
             starS = s = before;
             continue;
         }
-        if (c == Joiner) {
-            // A blank typed for it takes it; otherwise it is nothing.
-            if (p < pEnd && *p == ' ')
-                ++p;
-            continue;
-        }
         if (p < pEnd && (*p == AnyOne || *p == c)) {
             ++p;
             continue;
@@ -118,6 +148,15 @@ bool match(const char32_t* p, const char32_t* pEnd, const unsigned char* s, cons
     return p == pEnd;
 }
 
+// Each waw with hamza among symbols as what it counts as before what follows it.
+void resolveHamzaOnWaw(std::u32string& symbols)
+{
+    for (size_t i = symbols.size(); i-- > 0;) {
+        if (symbols[i] == HamzaOnWaw)
+            symbols[i] = hamzaOnWaw(i + 1 < symbols.size() ? symbols[i + 1] : 0);
+    }
+}
+
 // A pattern compiled to folded code points and wildcard markers.
 struct CompiledPattern
 {
@@ -131,8 +170,8 @@ CompiledPattern compile(std::string_view pattern, char32_t escape)
     const auto end = s + pattern.size();
     auto add = [&compiled](char32_t c) {
         const char32_t symbol = significant(c);
-        // Typed marks and non-joiners are left out, as they are in stored text.
-        if (symbol != Ignorable && symbol != Joiner)
+        // Typed marks are left out, as they are in stored text.
+        if (symbol != Ignorable)
             compiled.symbols.push_back(symbol);
     };
     while (s < end) {
@@ -146,6 +185,7 @@ CompiledPattern compile(std::string_view pattern, char32_t escape)
         else
             add(c);
     }
+    resolveHamzaOnWaw(compiled.symbols);
     return compiled;
 }
 
@@ -230,6 +270,13 @@ int collate(void* collator, int aLength, const void* a, int bLength, const void*
 
 char32_t fold(char32_t c)
 {
+    return foldLetter(letterOfForm(c));
+}
+
+namespace {
+
+char32_t foldLetter(char32_t c)
+{
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
     switch (c) {
@@ -249,6 +296,8 @@ char32_t fold(char32_t c)
         return 0x0647;
     case 0x0624: // waw with hamza above
         return 0x0648;
+    case 0x0670: // superscript (dagger) alef: «عبدالرحمٰن» is «عبدالرحمان»
+        return 0x0627;
     default:
         break;
     }
@@ -256,8 +305,13 @@ char32_t fold(char32_t c)
         return '0' + digit;
     if (c >= 0x0600 && c <= 0x06FF) // Arabic script has no letter case
         return c;
+    // A Latin, Greek or Cyrillic letter with accents counts as the bare letter: "José" is "jose".
+    if ((c < 0x0600 || (c >= 0x1E00 && c <= 0x1FFF)) && QChar::decompositionTag(c) == QChar::Canonical)
+        return foldLetter(QChar::decomposition(c).at(0).unicode());
     return QChar::toCaseFolded(c);
 }
+
+} // namespace
 
 std::string folded(std::string_view text)
 {
@@ -265,11 +319,8 @@ std::string folded(std::string_view text)
     const auto end = s + text.size();
     std::string result;
     result.reserve(text.size());
-    while (s < end) {
-        const char32_t c = significant(decode(s, end));
-        if (c != Ignorable && c != Joiner)
-            appendUtf8(result, c);
-    }
+    while (const char32_t c = nextSymbol(s, end))
+        appendUtf8(result, c);
     return result;
 }
 
@@ -297,11 +348,18 @@ std::string digitsOf(std::string_view text)
     auto s = reinterpret_cast<const unsigned char*>(text.data());
     const auto end = s + text.size();
     std::string digits;
+    bool plus = false;
     while (s < end) {
         const char32_t c = fold(decode(s, end));
         if (c >= '0' && c <= '9')
             digits += char(c);
+        else if (c == '+' && digits.empty())
+            plus = true;
     }
+    // Iran's country code stands for the trunk 0: "+98 912" and "0098 912" are "0912".
+    const std::string_view countryCode = plus ? "98" : "0098";
+    if (digits.size() > countryCode.size() && digits.compare(0, countryCode.size(), countryCode) == 0)
+        digits.replace(0, countryCode.size(), "0");
     return digits;
 }
 
@@ -331,6 +389,8 @@ void install(sqlite3* db)
     UCollator* collator = ucol_open("fa_IR", &status);
     if (U_FAILURE(status))
         return; // ICU without Persian data: SQLite's own NOCASE stays
+    // Numbers inside names by their value, in any of the three digit sets: "دفتر ۲" before "دفتر ۱۰".
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, collator, collate,
                                 [](void* c) { ucol_close(static_cast<UCollator*>(c)); });
 }

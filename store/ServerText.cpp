@@ -10,6 +10,10 @@ namespace ServerText {
 namespace {
 
 constexpr char32_t LastCodePoint = 0x10FFFF;
+constexpr char32_t Yeh = 0x06CC;
+constexpr char32_t Waw = 0x0648;
+const std::string WawUtf8 = "\u0648";
+const std::string YehWawUtf8 = "\u06CC\u0648";
 
 bool isSurrogate(char32_t c)
 {
@@ -92,9 +96,9 @@ QString jsonObject(const std::map<char32_t, QString>& entries)
 // that the server's rules cannot drift from it.
 struct Rules
 {
-    std::set<char32_t> marks;           // count for nothing on either side
-    std::set<char32_t> joiners;         // in stored text nothing or a typed blank, typed nothing
-    std::map<char32_t, char32_t> folds; // character -> what it counts as
+    std::set<char32_t> marks;                           // count for nothing on either side
+    std::set<char32_t> hamzaOnWaw;                      // count as a yeh before a waw, elsewhere as a waw
+    std::map<char32_t, char32_t> folds;                 // character -> what it counts as
     std::map<char32_t, std::set<char32_t>> foldClasses; // what it counts as -> every such character
     std::map<char32_t, char> digits;                    // every digit -> 0 to 9
 };
@@ -111,12 +115,11 @@ Rules readRules()
         if (folded >= '0' && folded <= '9')
             rules.digits[c] = char(folded);
         if (PersianText::folded(s).empty()) {
-            if (PersianText::like("a b", "a" + s + "b"))
-                rules.joiners.insert(c);
-            else
-                rules.marks.insert(c);
+            rules.marks.insert(c);
             continue;
         }
+        if (folded == Waw && PersianText::folded(s + WawUtf8) == YehWawUtf8)
+            rules.hamzaOnWaw.insert(c);
         if (folded != c) {
             rules.folds[c] = folded;
             rules.foldClasses[folded].insert(c);
@@ -140,11 +143,11 @@ QString codePointList(const std::set<char32_t>& characters)
 // The function that turns a LIKE pattern (% and _ wildcards, a backslash
 // escaping the next character) into a regular expression over the stored text:
 //  - a typed character becomes the class of characters that count as it, after
-//    any marks and non-joiners the text has there;
-//  - a typed blank takes a blank or a non-joiner, after any marks;
-//  - _ takes any character that counts, after any marks and non-joiners;
+//    any marks the text has there (blanks and half-spaces among them);
+//  - _ takes any character that counts, after any marks;
 //  - % takes anything.
-// Marks and non-joiners typed in the pattern are left out. The pieces match
+// Marks typed in the pattern are left out. A ؤ before what counts as a waw
+// counts as a yeh, in the pattern and in the text (a lookahead in the class). The pieces match
 // only one way each, so the expression finds the same rows as PersianText's
 // one-pass match with backtracking to the last %.
 // The tables of folds and classes are constants of the expressions that read
@@ -154,8 +157,7 @@ QString codePointList(const std::set<char32_t>& characters)
 // generic plan that would do it for every row.
 QString patternFunction(const QString& schema, const Rules& rules)
 {
-    std::set<char32_t> skipped = rules.marks;
-    skipped.insert(rules.joiners.begin(), rules.joiners.end());
+    const std::set<char32_t>& skipped = rules.marks;
     std::map<char32_t, QString> folds;
     for (const auto& [c, folded] : rules.folds)
         folds[c] = text(folded);
@@ -167,90 +169,90 @@ QString patternFunction(const QString& schema, const Rules& rules)
         classes[folded] = QLatin1Char('[') + members + QLatin1Char(']');
     }
     const QString marks = QLatin1Char('[') + bracketContent(rules.marks) + QStringLiteral("]*");
-    const QString marksAndJoiners = QLatin1Char('[') + bracketContent(skipped) + QStringLiteral("]*");
     const QString anyOne = QStringLiteral("[^") + bracketContent(skipped) + QLatin1Char(']');
-    const QString blank = QStringLiteral("[ ") + bracketContent(rules.joiners) + QLatin1Char(']');
+    const QString hamzaOnWaw = QLatin1Char('[') + bracketContent(rules.hamzaOnWaw) + QLatin1Char(']');
+    const QString beforeWaw = QStringLiteral("(?=") + marks + QLatin1Char('[') +
+                              bracketContent(rules.foldClasses.at(Waw)) + QStringLiteral("])");
+    std::set<char32_t> plainWaws = rules.foldClasses.at(Waw);
+    for (const char32_t c : rules.hamzaOnWaw)
+        plainWaws.erase(c);
+    classes[Yeh] =
+        QStringLiteral("(?:") + classes[Yeh] + QLatin1Char('|') + hamzaOnWaw + beforeWaw + QLatin1Char(')');
+    classes[Waw] = QStringLiteral("(?:[") + bracketContent(plainWaws) + QStringLiteral("]|") + hamzaOnWaw +
+                   QStringLiteral("(?!") + beforeWaw.mid(3) + QLatin1Char(')');
 
-    return QStringLiteral("CREATE FUNCTION %1.persian_like_regex(pattern text) RETURNS text\n"
-                          "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $body$\n"
-                          "DECLARE\n"
-                          "    marks CONSTANT text := %4;\n"
-                          "    marks_and_joiners CONSTANT text := %5;\n"
-                          "    any_one CONSTANT text := %6;\n"
-                          "    blank CONSTANT text := %7;\n"
-                          "    regex text := '';\n"
-                          "    starts_with_run boolean := false;\n"
-                          "    after_run boolean := false;\n"
-                          "    escaped boolean := false;\n"
-                          "    c text;\n"
-                          "    folded text;\n"
-                          "    piece text;\n"
-                          "    skip text;\n"
-                          "BEGIN\n"
-                          "    FOREACH c IN ARRAY pg_catalog.string_to_array(pattern, NULL) LOOP\n"
-                          "        IF NOT escaped AND c = E'\\\\' THEN\n"
-                          "            escaped := true;\n"
-                          "            CONTINUE;\n"
-                          "        END IF;\n"
-                          "        IF NOT escaped AND c = '%' THEN\n"
-                          "            IF NOT after_run THEN\n"
-                          "                IF regex = '' THEN\n"
-                          "                    starts_with_run := true;\n"
-                          "                END IF;\n"
-                          "                regex := regex || '.*';\n"
-                          "                after_run := true;\n"
-                          "            END IF;\n"
-                          "            CONTINUE;\n"
-                          "        END IF;\n"
-                          "        IF NOT escaped AND c = '_' THEN\n"
-                          "            piece := any_one;\n"
-                          "            skip := marks_and_joiners;\n"
-                          "        ELSE\n"
-                          "            escaped := false;\n"
-                          "            IF pg_catalog.ascii(c) IN (%8) THEN\n"
-                          "                CONTINUE;\n"
-                          "            END IF;\n"
-                          "            folded := coalesce(%2::jsonb ->> c, c);\n"
-                          "            IF folded = ' ' THEN\n"
-                          "                piece := blank;\n"
-                          "                skip := marks;\n"
-                          "            ELSE\n"
-                          "                piece := coalesce(%3::jsonb ->> folded, CASE\n"
-                          "                    WHEN pg_catalog.ascii(folded) < 128 AND folded "
-                          "OPERATOR(pg_catalog.!~) '^[0-9A-Za-z]$'\n"
-                          "                    THEN E'\\\\u' || "
-                          "pg_catalog.lpad(pg_catalog.to_hex(pg_catalog.ascii(folded)), "
-                          "4, '0')\n"
-                          "                    ELSE folded END);\n"
-                          "                skip := marks_and_joiners;\n"
-                          "            END IF;\n"
-                          "        END IF;\n"
-                          "        -- After %, whatever comes before the piece is taken by the run.\n"
-                          "        regex := regex || CASE WHEN after_run THEN '' ELSE skip END || piece;\n"
-                          "        after_run := false;\n"
-                          "    END LOOP;\n"
-                          "    IF escaped THEN -- a lone backslash at the end stands for itself\n"
-                          "        regex := regex || CASE WHEN after_run THEN '' ELSE marks_and_joiners END "
-                          "|| E'\\\\u005c';\n"
-                          "        after_run := false;\n"
-                          "    END IF;\n"
-                          "    -- A leading or trailing run needs no anchor; a text may end in marks and "
-                          "non-joiners.\n"
-                          "    IF starts_with_run THEN\n"
-                          "        regex := pg_catalog.substr(regex, 3);\n"
-                          "    ELSE\n"
-                          "        regex := '^' || regex;\n"
-                          "    END IF;\n"
-                          "    IF after_run THEN\n"
-                          "        regex := pg_catalog.left(regex, -2);\n"
-                          "    ELSE\n"
-                          "        regex := regex || marks_and_joiners || '$';\n"
-                          "    END IF;\n"
-                          "    RETURN regex;\n"
-                          "END\n"
-                          "$body$")
+    return QStringLiteral(
+               "CREATE FUNCTION %1.persian_like_regex(pattern text) RETURNS text\n"
+               "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $body$\n"
+               "DECLARE\n"
+               "    marks CONSTANT text := %4;\n"
+               "    any_one CONSTANT text := %5;\n"
+               "    regex text := '';\n"
+               "    starts_with_run boolean := false;\n"
+               "    after_run boolean := false;\n"
+               "    escaped boolean := false;\n"
+               "    c text;\n"
+               "    folded text;\n"
+               "    piece text;\n"
+               "BEGIN\n"
+               "    pattern := pg_catalog.regexp_replace(pattern COLLATE pg_catalog.\"C\", %6, %7, "
+               "'g');\n"
+               "    FOREACH c IN ARRAY pg_catalog.string_to_array(pattern, NULL) LOOP\n"
+               "        IF NOT escaped AND c = E'\\\\' THEN\n"
+               "            escaped := true;\n"
+               "            CONTINUE;\n"
+               "        END IF;\n"
+               "        IF NOT escaped AND c = '%' THEN\n"
+               "            IF NOT after_run THEN\n"
+               "                IF regex = '' THEN\n"
+               "                    starts_with_run := true;\n"
+               "                END IF;\n"
+               "                regex := regex || '.*';\n"
+               "                after_run := true;\n"
+               "            END IF;\n"
+               "            CONTINUE;\n"
+               "        END IF;\n"
+               "        IF NOT escaped AND c = '_' THEN\n"
+               "            piece := any_one;\n"
+               "        ELSE\n"
+               "            escaped := false;\n"
+               "            IF pg_catalog.ascii(c) IN (%8) THEN\n"
+               "                CONTINUE;\n"
+               "            END IF;\n"
+               "            folded := coalesce(%2::jsonb ->> c, c);\n"
+               "            piece := coalesce(%3::jsonb ->> folded, CASE\n"
+               "                WHEN pg_catalog.ascii(folded) < 128 AND folded "
+               "OPERATOR(pg_catalog.!~) '^[0-9A-Za-z]$'\n"
+               "                THEN E'\\\\u' || "
+               "pg_catalog.lpad(pg_catalog.to_hex(pg_catalog.ascii(folded)), "
+               "4, '0')\n"
+               "                ELSE folded END);\n"
+               "        END IF;\n"
+               "        -- After %, whatever comes before the piece is taken by the run.\n"
+               "        regex := regex || CASE WHEN after_run THEN '' ELSE marks END || piece;\n"
+               "        after_run := false;\n"
+               "    END LOOP;\n"
+               "    IF escaped THEN -- a lone backslash at the end stands for itself\n"
+               "        regex := regex || CASE WHEN after_run THEN '' ELSE marks END "
+               "|| E'\\\\u005c';\n"
+               "        after_run := false;\n"
+               "    END IF;\n"
+               "    -- A leading or trailing run needs no anchor; a text may end in marks.\n"
+               "    IF starts_with_run THEN\n"
+               "        regex := pg_catalog.substr(regex, 3);\n"
+               "    ELSE\n"
+               "        regex := '^' || regex;\n"
+               "    END IF;\n"
+               "    IF after_run THEN\n"
+               "        regex := pg_catalog.left(regex, -2);\n"
+               "    ELSE\n"
+               "        regex := regex || marks || '$';\n"
+               "    END IF;\n"
+               "    RETURN regex;\n"
+               "END\n"
+               "$body$")
         .arg(schema, literal(jsonObject(folds)), literal(jsonObject(classes)), literal(marks),
-             literal(marksAndJoiners), literal(anyOne), literal(blank), codePointList(skipped));
+             literal(anyOne), literal(hamzaOnWaw + beforeWaw), literal(text(Yeh)), codePointList(skipped));
 }
 
 // digits(text): translate() looks each character up in its list, which is slow
@@ -274,17 +276,22 @@ QString digitsFunction(const QString& schema, const Rules& rules)
     std::set<char32_t> ascii;
     for (char32_t c = '0'; c <= '9'; ++c)
         ascii.insert(c);
+    // Iran's country code becomes the trunk 0: +98 before any digit, or 0098.
     return QStringLiteral(
                "CREATE FUNCTION %1.digits(number text) RETURNS text\n"
                "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
-               "SELECT CASE WHEN (number COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) %2\n"
+               "SELECT pg_catalog.regexp_replace(CASE WHEN (number COLLATE pg_catalog.\"C\") "
+               "OPERATOR(pg_catalog.~) %2\n"
                "THEN pg_catalog.translate(pg_catalog.regexp_replace(number COLLATE pg_catalog.\"C\", "
                "%3, '', 'g'), %4, %5)\n"
-               "ELSE pg_catalog.regexp_replace(number COLLATE pg_catalog.\"C\", %6, '', 'g') END\n"
+               "ELSE pg_catalog.regexp_replace(number COLLATE pg_catalog.\"C\", %6, '', 'g') END,\n"
+               "CASE WHEN (number COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) %7 "
+               "THEN '^98(?=.)' ELSE '^0098(?=.)' END, '0')\n"
                "$body$")
         .arg(schema, literal(QLatin1Char('[') + bracketContent(others) + QLatin1Char(']')),
              literal(QStringLiteral("[^") + bracketContent(all) + QStringLiteral("]+")), literal(from),
-             literal(to), literal(QStringLiteral("[^") + bracketContent(ascii) + QStringLiteral("]+")));
+             literal(to), literal(QStringLiteral("[^") + bracketContent(ascii) + QStringLiteral("]+")),
+             literal(QStringLiteral("^[^") + bracketContent(all) + QStringLiteral("]*[+]")));
 }
 
 QString quotedName(const QString& name)
@@ -300,7 +307,7 @@ QStringList statements(const QString& schemaName)
     const QString schema = quotedName(schemaName);
     const Rules rules = readRules();
     return {
-        QStringLiteral("CREATE COLLATION %1.nocase (provider = icu, locale = 'fa-IR')").arg(schema),
+        QStringLiteral("CREATE COLLATION %1.nocase (provider = icu, locale = 'fa-IR-u-kn-true')").arg(schema),
         digitsFunction(schema, rules),
         patternFunction(schema, rules),
         // SQL functions of one expression: the planner puts the expression in

@@ -11,7 +11,8 @@
 // Everything is plain SQL and PL/pgSQL in one schema of the program's; nothing
 // needs compiling into the server and no superuser is needed, only the right to
 // create objects in that schema.
-// - The collation nocase is ICU's fa-IR order, the order of PersianText's NOCASE.
+// - The collation nocase is ICU's fa-IR order with numbers by value, the order
+//   of PersianText's NOCASE.
 // - LIKE and NOT LIKE on text are the operators ~~ and !~~ of the schema, which
 //   take over from the built-in ones when the schema comes before pg_catalog in
 //   the search path (see searchPathStatement). A pattern becomes a regular

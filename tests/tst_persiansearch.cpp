@@ -62,6 +62,43 @@ void fillStore(TestDatabase& store)
     store.addContact(1, QStringLiteral("فاطمه"), {"555"});
 }
 
+// Names a reader counts as the same although they are written otherwise (a blank, a
+// hamza's seat, a superscript alef, accents, presentation forms, a country code), and
+// names that only look alike.
+void fillOtherSpellings(TestDatabase& store)
+{
+    store.addGroup(1, QStringLiteral("همکاران"));
+    for (const char* name : {"علی\u200C رضا موسوی",
+                             "علیرضا کریمی",
+                             "علی رضا شریفی",
+                             "علی رضوی",
+                             "مریم نیک\u200Cپور",
+                             "سینا نیک پور",
+                             "رضا نیکپور",
+                             "مسئول فروش",
+                             "مسؤول خرید",
+                             "مؤمنی",
+                             "علاءالدین صدری",
+                             "علاالدین",
+                             "عبدالرحمٰن",
+                             "عبدالرحمان نوری",
+                             "José Ruiz",
+                             "Jose Diaz",
+                             "\uFEE3\uFEA4\uFEB4\uFEE6 \uFEAD\uFEBF\uFE8E\uFBFE\uFBFD",
+                             "پرویز",
+                             "برومند",
+                             "چمران",
+                             "جمالی",
+                             "ژیلا",
+                             "زینب",
+                             "گلاره"})
+        store.addContact(1, QString::fromUtf8(name));
+    // Home, Company, Fax, Mobil
+    store.addContact(1, QStringLiteral("هوشنگ"), {"", "", "", "+98 912 333 4455"});
+    store.addContact(1, QStringLiteral("بیژن"), {"0098 912 333 9999"});
+    store.addContact(1, QStringLiteral("کامران"), {"", "98 912 333 1111"});
+}
+
 } // namespace
 
 // The search window finds what a Persian reader counts as the same text, and
@@ -132,22 +169,22 @@ private:
         return store.rows(statement.join(QLatin1Char('\n')));
     }
 
-    // The listed rows are the store's rows for the window's statement. A server leaves
-    // the order of equal names open, so there each run of one name may come in any order.
+    // The listed rows are the store's rows for the window's statement, equal names
+    // in Row order on a file and on a server alike. Only a contact listed once for each
+    // of two groups under its code may come in either order on a server.
     void compareWithTheStoresRows() const
     {
-        const bool nameSearch = FormSearch->DBGrid1->dataSource()->DataSet() == DM->QuerySearch;
-        const int nameColumn = nameSearch ? 1 : 2;
         QStringList listed = listedRows();
         QStringList raw = rawRowsOfTheWindowsStatement();
         if (m_program->store().onServer()) {
+            auto contact = [](const QString& row) {
+                const QStringList columns = row.split(QLatin1Char('|'));
+                return columns.value(2) + QLatin1Char('|') + columns.last();
+            };
             for (QStringList* rows : {&listed, &raw}) {
-                auto run = rows->begin();
-                while (run != rows->end()) {
-                    const QString name = run->split(QLatin1Char('|')).value(nameColumn);
-                    auto end = std::find_if(run, rows->end(), [&](const QString& row) {
-                        return row.split(QLatin1Char('|')).value(nameColumn) != name;
-                    });
+                for (auto run = rows->begin(); run != rows->end();) {
+                    const auto end = std::find_if(
+                        run, rows->end(), [&](const QString& row) { return contact(row) != contact(*run); });
                     std::sort(run, end);
                     run = end;
                 }
@@ -157,11 +194,11 @@ private:
     }
 
     // The names a typed text lists, and the rows SQLite gives for the window's statement.
-    void typedNameListsExactly()
+    void typedNameListsExactly(const std::function<void(TestDatabase&)>& fill = fillStore)
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, listed);
-        start(fillStore);
+        start(fill);
         searchName(typed);
         QCOMPARE(listedNames(), listed);
         compareWithTheStoresRows();
@@ -214,6 +251,55 @@ private slots:
 
     void findsWhatAReaderCountsAsTheSameText() { typedNameListsExactly(); }
 
+    void findsNamesWrittenInOtherWays_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList aliReza = {QStringLiteral("علی رضا شریفی"), QStringLiteral("علی\u200C رضا موسوی"),
+                                     QStringLiteral("علیرضا کریمی")};
+        QTest::newRow("half-space and blank, typed with a blank") << QStringLiteral("علی رضا") << aliReza;
+        QTest::newRow("written apart, typed together") << QStringLiteral("علیرضا") << aliReza;
+        QTest::newRow("typed with a half-space") << QStringLiteral("علی\u200Cرضا") << aliReza;
+        const QStringList nikpour =
+            names("رضا نیکپور,سینا نیک پور,مریم نیک‌پور");
+        QTest::newRow("nikpour typed apart") << QStringLiteral("نیک پور") << nikpour;
+        QTest::newRow("nikpour typed together") << QStringLiteral("نیکپور") << nikpour;
+        const QStringList responsible = names("مسؤول خرید,مسئول فروش");
+        QTest::newRow("hamza on yeh typed") << QStringLiteral("مسئول") << responsible;
+        QTest::newRow("hamza on waw typed") << QStringLiteral("مسؤول") << responsible;
+        QTest::newRow("hamza on waw elsewhere is waw") << QStringLiteral("مومن") << names("مؤمنی");
+        const QStringList alaeddin = names("علاالدین,علاءالدین صدری");
+        QTest::newRow("lone hamza typed") << QStringLiteral("علاءالدین") << alaeddin;
+        QTest::newRow("lone hamza left out") << QStringLiteral("علاالدین") << alaeddin;
+        const QStringList abdolrahman = names("عبدالرحمان نوری,عبدالرحمٰن");
+        QTest::newRow("superscript alef typed") << QStringLiteral("عبدالرحمٰن") << abdolrahman;
+        QTest::newRow("alef typed") << QStringLiteral("عبدالرحمان") << abdolrahman;
+        QTest::newRow("accents left out") << QStringLiteral("jose") << names("Jose Diaz,José Ruiz");
+        QTest::newRow("accents typed") << QStringLiteral("JOSÉ") << names("Jose Diaz,José Ruiz");
+        QTest::newRow("presentation forms, as pasted from a PDF")
+            << QStringLiteral("محسن رضایی")
+            << QStringList{QStringLiteral("\uFEE3\uFEA4\uFEB4\uFEE6 \uFEAD\uFEBF\uFE8E\uFBFE\uFBFD")};
+        const QStringList plus98 = names("بیژن,هوشنگ");
+        QTest::newRow("+98 and 0098 by the trunk 0") << QStringLiteral("0912 333") << plus98;
+        QTest::newRow("by +98 typed") << QStringLiteral("+98 912 333") << plus98;
+        QTest::newRow("by 0098 typed") << QStringLiteral("0098912333") << plus98;
+        QTest::newRow("98 without a plus is no country code")
+            << QStringLiteral("98912333") << names("کامران");
+        // Letters and names a reader tells apart.
+        QTest::newRow("beh is no peh") << QStringLiteral("برو") << names("برومند");
+        QTest::newRow("peh is no beh") << QStringLiteral("پرو") << names("پرویز");
+        QTest::newRow("jeem is no cheh") << QStringLiteral("جم") << names("جمالی");
+        QTest::newRow("cheh is no jeem") << QStringLiteral("چم") << names("چمران");
+        QTest::newRow("zeh is no jeh") << QStringLiteral("زی") << names("زینب");
+        QTest::newRow("jeh is no zeh") << QStringLiteral("ژی") << names("ژیلا");
+        QTest::newRow("kaf is no gaf") << QStringLiteral("کلاره") << QStringList();
+        QTest::newRow("gaf is no kaf") << QStringLiteral("گلا") << names("گلاره");
+        QTest::newRow("distinct names") << QStringLiteral("علی رضو") << names("علی رضوی");
+        QTest::newRow("waw with hamza is no yeh elsewhere") << QStringLiteral("میمن") << QStringList();
+    }
+
+    void findsNamesWrittenInOtherWays() { typedNameListsExactly(fillOtherSpellings); }
+
     void aTypedNumberAlsoFindsItsContacts_data()
     {
         QTest::addColumn<QString>("typed");
@@ -230,6 +316,32 @@ private slots:
     }
 
     void aTypedNumberAlsoFindsItsContacts() { typedNameListsExactly(); }
+
+    // Contacts of one name come in Row order on the screen, in the statement's run
+    // (what the list report and the companion command print) and on either store.
+    void equalNamesComeInRowOrder()
+    {
+        start([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("همکاران"));
+            for (int i = 0; i < 150; ++i)
+                store.addContact(1, i % 2 ? QStringLiteral("سارا") : QStringLiteral("سارا احمدی"));
+        });
+        for (BitBtn* button : {FormSearch->BitBtn3, static_cast<BitBtn*>(nullptr)}) {
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton); // every contact by name
+            else
+                searchName(QStringLiteral("سار"));
+            const QStringList rows = listedRows();
+            QCOMPARE(rows.size(), 150);
+            for (int r = 1; r < rows.size(); ++r) {
+                const QStringList previous = rows[r - 1].split(QLatin1Char('|'));
+                const QStringList current = rows[r].split(QLatin1Char('|'));
+                if (previous.value(1) == current.value(1))
+                    QVERIFY2(previous.last().toLongLong() < current.last().toLongLong(), qPrintable(rows[r]));
+            }
+            compareWithTheStoresRows();
+        }
+    }
 
     void persianOrderAlsoInAFileWithoutCollations()
     {

@@ -59,6 +59,36 @@ private slots:
                  matches);
     }
 
+    void digitsOfANumber_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("separators left out, three digit sets") << "(۰۲۱) 88-١٢"
+                                                               << "0218812";
+        QTest::newRow("+98 is the trunk 0") << "+98 912 333 4455"
+                                            << "09123334455";
+        QTest::newRow("0098 is the trunk 0") << "0098-912-333-4455"
+                                             << "09123334455";
+        QTest::newRow("+98 in Persian digits") << "+۹۸ ۹۱۲"
+                                               << "0912";
+        QTest::newRow("98 without a plus stays") << "98 912"
+                                                 << "98912";
+        QTest::newRow("a plus after the first digit") << "0 +98 1"
+                                                      << "0981";
+        QTest::newRow("country code alone") << "+98"
+                                            << "98";
+        QTest::newRow("another country") << "+44 20"
+                                         << "4420";
+    }
+
+    void digitsOfANumber()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, digits);
+        const QByteArray n = number.toUtf8();
+        QCOMPARE(QString::fromStdString(PersianText::digitsOf({n.constData(), size_t(n.size())})), digits);
+    }
+
     void likeInStatementsFollowsSqlRules()
     {
         TestDatabase store;
@@ -114,8 +144,22 @@ private slots:
             sqlite3_finalize(statement);
             QCOMPARE(names, persianOrder);
         }
+        // Numbers inside names by their value, whichever digits they are written in.
+        for (const char* name : {"دفتر ۱۰", "دفتر 9", "دفتر ٢", "دفتر 100", "دفتر ۳"})
+            store.addContact(2, QString::fromUtf8(name));
+        QStringList numbered;
+        sqlite3_stmt* statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(connection.handle(),
+                                    "SELECT Name FROM Phone WHERE Code = 2 ORDER BY Name", -1, &statement,
+                                    nullptr),
+                 SQLITE_OK);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            numbered << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        QCOMPARE(numbered,
+                 QString::fromUtf8("دفتر ٢,دفتر ۳,دفتر 9,دفتر ۱۰,دفتر 100").split(QLatin1Char(',')));
         // Another SQLite program still reads and sorts the file with its own rules.
-        QCOMPARE(store.rows(QStringLiteral("SELECT count(*) FROM Phone ORDER BY Name")), QStringList({"10"}));
+        QCOMPARE(store.rows(QStringLiteral("SELECT count(*) FROM Phone ORDER BY Name")), QStringList({"15"}));
     }
 };
 

@@ -274,7 +274,7 @@ private slots:
         search(FormSearch->ESearch, QStringLiteral("O'N"));
         QCOMPARE(DM->QuerySearch->SQL.lines(),
                  QStringList({QStringLiteral("select * from phone where (name like '%O''N%')"),
-                              QStringLiteral("order by name collate nocase")}));
+                              QStringLiteral("order by name collate nocase, row")}));
         QCOMPARE(SearchStatementFirstLine, DM->QuerySearch->SQL.lines().first());
         search(FormSearch->ESearch, QStringLiteral("ا"));
 

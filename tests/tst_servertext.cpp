@@ -230,6 +230,22 @@ private slots:
         QTest::newRow("other letters differ") << "%ب%"
                                               << "پری"
                                               << "" << false;
+        // Letters a reader tells apart stay apart under every rule above.
+        QTest::newRow("jeem is no cheh") << "%جنگ%"
+                                         << "چنگیز"
+                                         << "" << false;
+        QTest::newRow("zeh is no jeh") << "%زاله%"
+                                       << "ژاله"
+                                       << "" << false;
+        QTest::newRow("kaf is no gaf") << "%کل%"
+                                       << "گلناز"
+                                       << "" << false;
+        QTest::newRow("presentation form of beh is no peh") << "%پری%"
+                                                            << "\uFE91\uFEAE\uFBFF"
+                                                            << "" << false;
+        QTest::newRow("distinct names joined by a blank") << "%علی رضا%"
+                                                          << "علی رضوی"
+                                                          << "" << false;
         QTest::newRow("heh is not teh") << "%ت%"
                                         << "فاطمة"
                                         << "" << false;
@@ -272,15 +288,21 @@ private slots:
         QTest::newRow("typed non-joiner counts for nothing") << "%نیک" + zwnj + "پور%"
                                                              << "نیکپور"
                                                              << "" << true;
-        QTest::newRow("typed non-joiner is no blank") << "%نیک" + zwnj + "پور%"
-                                                      << "نیک پور"
-                                                      << "" << false;
-        QTest::newRow("non-joiner takes the blank first") << "a b"
-                                                          << "a" + zwnj + " b"
-                                                          << "" << false;
-        QTest::newRow("blank after non-joiner and run") << "%a b"
-                                                        << "xa" + zwnj + " b"
-                                                        << "" << false;
+        QTest::newRow("typed non-joiner finds a blank") << "%نیک" + zwnj + "پور%"
+                                                        << "نیک پور"
+                                                        << "" << true;
+        QTest::newRow("non-joiner and blank are one blank") << "a b"
+                                                            << "a" + zwnj + " b"
+                                                            << "" << true;
+        QTest::newRow("non-joiner and blank after a run") << "%علی رضا"
+                                                          << "محمدعلی" + zwnj + " رضا"
+                                                          << "" << true;
+        QTest::newRow("typed blank, written together") << "%علی رضا%"
+                                                       << "علیرضا"
+                                                       << "" << true;
+        QTest::newRow("written together, typed apart") << "%نیکپور%"
+                                                       << "مریم نیک پور"
+                                                       << "" << true;
         QTest::newRow("non-joiner is no underscore") << "a_b"
                                                      << "a" + zwnj + "b"
                                                      << "" << false;
@@ -297,9 +319,46 @@ private slots:
         QTest::newRow("kashida") << "محمد"
                                  << "محـــمد"
                                  << "" << true;
-        QTest::newRow("superscript alef") << "%رحمن%"
-                                          << "رحمٰن"
-                                          << "" << true;
+        QTest::newRow("superscript alef is alef") << "%عبدالرحمان%"
+                                                  << "عبدالرحمٰن"
+                                                  << "" << true;
+        QTest::newRow("alef typed as superscript alef") << "%رحمٰن%"
+                                                        << "رحمان"
+                                                        << "" << true;
+        QTest::newRow("superscript alef is no nothing") << "%رحمن%"
+                                                        << "رحمٰن"
+                                                        << "" << false;
+        QTest::newRow("waw with hamza before waw is yeh with hamza") << "%مسئول%"
+                                                                     << "مسؤول"
+                                                                     << "" << true;
+        QTest::newRow("yeh with hamza before waw is waw with hamza") << "%مسؤول%"
+                                                                     << "مسئول"
+                                                                     << "" << true;
+        QTest::newRow("waw with hamza before a run is waw") << "مسؤ%"
+                                                            << "مسوول"
+                                                            << "" << true;
+        QTest::newRow("waw with hamza elsewhere is waw") << "%مومن%"
+                                                         << "مؤمن"
+                                                         << "" << true;
+        QTest::newRow("waw with hamza is no yeh elsewhere") << "%میمن%"
+                                                            << "مؤمن"
+                                                            << "" << false;
+        QTest::newRow("lone hamza counts for nothing") << "%علاالدین%"
+                                                       << "علاءالدین"
+                                                       << "" << true;
+        QTest::newRow("typed lone hamza counts for nothing") << "%علاءالدین%"
+                                                             << "علاالدین"
+                                                             << "" << true;
+        QTest::newRow("latin accents") << "%jose%"
+                                       << "José Ruiz"
+                                       << "" << true;
+        QTest::newRow("typed accents, combining accent stored") << "%josé%"
+                                                                << "Jose\u0301"
+                                                                << "" << true;
+        QTest::newRow("presentation forms are their letters")
+            << "%محمد رضایی%"
+            << "\uFEE3\uFEA4\uFEE4\uFEAA \uFEAD\uFEBF\uFE8E\uFBFE\uFBFD"
+            << "" << true;
         QTest::newRow("joiner") << "ab"
                                 << "a" + zwj + "b"
                                 << "" << true;
@@ -414,8 +473,10 @@ private slots:
     void generatedCasesMatchAsPersianText()
     {
         QFETCH(QString, escape);
-        const QStringList letters = {"a", "A", "b", " ", "ی", "ي",      "ئ",      "ک",      "ك",     "ا",
-                                     "آ", "ه", "ة", "۱", "1", "\u200C", "\u200D", "\u0640", "\u064E"};
+        const QStringList letters = {"a",      "A",      "b",      " ",      "ی", "ي",      "ئ", "ک",
+                                     "ك",      "ا",      "آ",      "ه",      "ة", "۱",      "1", "\u200C",
+                                     "\u200D", "\u0640", "\u064E", "و",      "ؤ", "\uFE86", "ء", "\u0670",
+                                     "é",      "e",      "\u0301", "\uFEE3", "م"};
         QStringList patternTokens = letters;
         patternTokens << "%"
                       << "_"
@@ -505,6 +566,13 @@ private slots:
         QTest::newRow("only 0 to 9 count") << "１２ १२ x";
         QTest::newRow("no digits") << "بدون شماره";
         QTest::newRow("empty") << "";
+        QTest::newRow("country code with plus") << "+98 912 333 4455";
+        QTest::newRow("country code with 00") << "0098 912 333 4455";
+        QTest::newRow("country code in Persian digits") << "+۹۸ ۹۱۲ ۳۳۳ ۴۴۵۵";
+        QTest::newRow("plus after a bracket") << "(+98) 21 8888";
+        QTest::newRow("98 without plus is a number") << "98 912 333";
+        QTest::newRow("country code alone") << "+98";
+        QTest::newRow("another country") << "+44 20 7946 0000";
     }
 
     void digitsAsPersianText()
@@ -529,11 +597,17 @@ private slots:
         const QString names = "(VALUES " + values.join(',') + ") v(name)";
         QCOMPARE(rows("SELECT name FROM " + names + " ORDER BY name COLLATE nocase"), persianOrder);
 
+        // Numbers inside names by their value, in each digit set.
+        QCOMPARE(rows("SELECT name FROM (VALUES ('دفتر ۱۰'), ('دفتر 9'), ('دفتر ٢'), ('دفتر 100')) v(name) "
+                      "ORDER BY name COLLATE nocase"),
+                 QStringList({"دفتر ٢", "دفتر 9", "دفتر ۱۰", "دفتر 100"}));
+
         // Names that the alphabet alone does not tell apart come in the
         // program's order too.
         const QStringList tricky = {
-            "علی",     "علي",    "على", "عَلی", "Ali", "ali", "ALI", "كاوه", "کاوه", "نیک‌پور",
-            "نیک پور", "نیکپور", "۱۲",  "12",  "١٢",  "",    "a b", "ab"};
+            "علی",     "علي",    "على",    "عَلی", "Ali", "ali", "ALI", "كاوه", "کاوه",    "نیک‌پور",
+            "نیک پور", "نیکپور", "۱۲",     "12",  "١٢",  "",    "a b", "ab",   "دفتر 10", "دفتر ۲",
+            "دفتر ١٠", "دفتر 2", "دفتر ۱۰"};
         SqliteStore sqlite;
         sqlite.rows("CREATE TABLE v (name TEXT)");
         QStringList trickyValues;
