@@ -162,7 +162,8 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
 LabeledEdit* TFSabt::addEdit(const QString& objectName, const QString& caption, const QRect& geometry)
 {
     LabeledEdit* edit = WindowKit::addLabeledEdit(
-        this, objectName, caption, Look::pixelFont(QStringLiteral("Traffic"), 13, true),
+        // The contact's texts in the windows' one face for contacts, at the layout's size.
+        this, objectName, caption, Look::pixelFont(QStringLiteral("Nazanin"), 13, true),
         Look::pixelFont(QStringLiteral("Nazanin"), 16, false), geometry);
     // A stored text of any length is shown and saved whole: QLineEdit would cut it at
     // 32767 characters, and saving would then shorten the contact unasked.
