@@ -9,6 +9,7 @@
 #include "store/Field.h"
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
+#include "store/UserText.h"
 #include "widgets/BitBtn.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/LabeledEdit.h"
@@ -63,6 +64,14 @@ QIcon kindPicture(const QStyle* style, QStyle::StandardPixmap kind, QStyle::Stan
 {
     const QIcon picture = style->standardIcon(kind);
     return picture.isNull() ? style->standardIcon(nearest) : picture;
+}
+
+// A field's value as its edit shows it: the group code, a number the program writes
+// out, in Persian digits; texts as typed.
+QString editText(const Field& field)
+{
+    return field.dataType() == Field::DataType::Integer ? UserText::persianDigits(field.AsString())
+                                                        : field.AsString();
 }
 
 } // namespace
@@ -153,7 +162,8 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
 LabeledEdit* TFSabt::addEdit(const QString& objectName, const QString& caption, const QRect& geometry)
 {
     LabeledEdit* edit = WindowKit::addLabeledEdit(
-        this, objectName, caption, Look::pixelFont(QStringLiteral("Traffic"), 13, true),
+        // The contact's texts in the windows' one face for contacts, at the layout's size.
+        this, objectName, caption, Look::pixelFont(QStringLiteral("Nazanin"), 13, true),
         Look::pixelFont(QStringLiteral("Nazanin"), 16, false), geometry);
     // A stored text of any length is shown and saved whole: QLineEdit would cut it at
     // 32767 characters, and saving would then shorten the contact unasked.
@@ -194,7 +204,7 @@ void TFSabt::ShowModalForContact(const Dataset& list, const QString& nameField, 
 {
     if (!isVisible()) {
         for (const auto& [edit, field] : m_listFields)
-            edit->setText(list.FieldByName(field == QLatin1String("name") ? nameField : field).AsString());
+            edit->setText(editText(list.FieldByName(field == QLatin1String("name") ? nameField : field)));
         const QVariant row = list.FieldByName(ContactColumns::name(ContactColumns::Row)).Value();
         m_chosenRow = row.isNull() ? std::nullopt : std::optional<qint64>(row.toLongLong());
         setMode(action == ListAction::Edit ? BitBtn2 : BitBtn3);
@@ -238,7 +248,7 @@ bool TFSabt::locateChosenContact()
     if (!contacts->RefreshRecord())
         return false;
     for (const auto& [edit, field] : m_listFields)
-        edit->setText(contacts->FieldByName(field).AsString());
+        edit->setText(editText(contacts->FieldByName(field)));
     return true;
 }
 

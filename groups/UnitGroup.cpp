@@ -6,6 +6,7 @@
 #include "store/DataSource.h" // DBGrid.h needs it complete
 #include "store/Statement.h"
 #include "store/TableDataset.h"
+#include "store/UserText.h"
 #include "widgets/BitBtn.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorBox.h"
@@ -150,7 +151,7 @@ void TFormGroup::FormShow()
             nextCode = code + 1;
         groups->Next();
     }
-    cod->setText(IntToStr(nextCode));
+    cod->setText(UserText::persianDigits(IntToStr(nextCode)));
 }
 
 void TFormGroup::FormShortCut(QKeyEvent* key)
@@ -200,7 +201,7 @@ void TFormGroup::nameKeyPress(const QKeyEvent* key)
             store.execute(QStringLiteral("ROLLBACK"));
         throw;
     }
-    cod->setText(IntToStr(code + 1));
+    cod->setText(UserText::persianDigits(IntToStr(code + 1)));
     name->clear();
 }
 

@@ -5,6 +5,7 @@
 #include "entry/UnitSabt.h"
 #include "store/Conversions.h"
 #include "store/TableDataset.h"
+#include "store/UserText.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/WindowKit.h"
@@ -86,5 +87,6 @@ void TFListGroup::DBGrid1KeyPress(QKeyEvent* key)
     const Dataset* groups = DM->TableGroup;
     // With no current group the code is empty, and its conversion fails before anything is written.
     const int groupCode = StrToInt(groups->FieldValues(QStringLiteral("code")).toString());
-    FSabt->setPickedGroup(IntToStr(groupCode), groups->FieldValues(QStringLiteral("name")).toString());
+    FSabt->setPickedGroup(UserText::persianDigits(IntToStr(groupCode)),
+                          groups->FieldValues(QStringLiteral("name")).toString());
 }

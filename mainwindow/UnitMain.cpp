@@ -10,6 +10,7 @@
 #include "store/DataSource.h"
 #include "store/QueryDataset.h"
 #include "store/SolarDate.h"
+#include "store/UserText.h"
 #include "widgets/BitBtn.h"
 #include "widgets/ErrorBox.h"
 
@@ -49,6 +50,8 @@ const QString HourLabel = QStringLiteral("ساعت : ");
 const QString GregorianLabel = QStringLiteral("     تاريخ ميلادي : ");
 const QString SolarLabel = QStringLiteral("      تاريخ شمسي : ");
 const QString DateGap = QStringLiteral("    ");
+// Hours, minutes and seconds as a Persian reader writes them; no time zone.
+const QString TimeFormat = QStringLiteral("H:mm:ss");
 const QString HoverFont = QStringLiteral("jadid");
 const QString RestFont = QStringLiteral("zar");
 
@@ -58,6 +61,15 @@ constexpr int ClockIntervalMs = 100;
 constexpr int DateCapacity = 255;
 constexpr int NavigationFontPoints = 14;
 constexpr int PressedFontPoints = 10;
+
+// The text as an island of its own direction in the right-to-left status line, so
+// that it reads as written whatever its neighbours: "13 Dec 2026" would otherwise
+// show its day after the month and year, a time zone "+0330" its sign last.
+QString isolated(const QString& text, Qt::LayoutDirection direction)
+{
+    const QChar open(direction == Qt::LeftToRight ? 0x2066 : 0x2067);
+    return open + text + QChar(0x2069);
+}
 
 } // namespace
 
@@ -249,11 +261,15 @@ void TFormMain::FormClose()
 void TFormMain::Timer1Timer()
 {
     date_shamsi(m_firstDate, DateCapacity, m_secondDate, DateCapacity);
+    // The Gregorian date as the desk's locale writes it; the time in Persian digits
+    // like the solar date, whatever the locale.
     const QLocale locale = QLocale::system();
-    const QString time = locale.toString(QTime::currentTime(), QLocale::LongFormat);
+    const QString time = UserText::persianDigits(QTime::currentTime().toString(TimeFormat));
     const QString date = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-    StatusPanel->setText(HourLabel + time + GregorianLabel + date + SolarLabel + m_secondDate + DateGap +
-                         m_firstDate);
+    StatusPanel->setText(HourLabel + isolated(time, Qt::LeftToRight) + GregorianLabel +
+                         isolated(date, locale.textDirection()) + SolarLabel +
+                         isolated(m_secondDate, Qt::RightToLeft) + DateGap +
+                         isolated(m_firstDate, Qt::RightToLeft));
 }
 
 void TFormMain::LabelMouseEnter(QLabel* label)

@@ -1,7 +1,7 @@
 # Installs the Debian packages the program, its tests and its tools need,
 # when any of them is missing. Sourced by the run and test scripts.
 PHONEBOOK_PACKAGES="g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libicu-dev
-libx11-dev mdbtools-dev fonts-farsiweb fonts-freefarsi fonts-noto-core fonts-dejavu-core poppler-utils
+libx11-dev mdbtools-dev fonts-farsiweb fonts-freefarsi fonts-noto-core fonts-noto-ui-core fonts-dejavu-core poppler-utils
 libxlsxwriter-dev unzip dpkg-dev lintian postgresql libpq-dev radicale xandikos khard python3-vobject
 qtkeychain-qt6-dev openssl gnome-keyring"
 

@@ -154,7 +154,7 @@ private slots:
         QStringList shown;
         openFromSearchGrid(Qt::Key(key), [&] { changeMobileAndConfirm(mobile, &shown); });
 
-        QCOMPARE(shown.mid(0, 4), QStringList({"1", Ali, "222", ""}));
+        QCOMPARE(shown.mid(0, 4), QStringList({"۱", Ali, "222", ""}));
         QCOMPARE(stored(), afterwards);
         QCOMPARE(m_boxes->texts, QStringList{key == Qt::Key_Delete ? DeletedMessage : EditedMessage});
     }

@@ -3,6 +3,7 @@
 #include "store/DataSource.h"
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
+#include "store/UserText.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestDatabase.h"
 #include "widgets/DBGrid.h"
@@ -233,7 +234,9 @@ private slots:
         shown->Next();
         QCOMPARE(grid.currentIndex().row(), 1);
         QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("▶"));
-        QCOMPARE(grid.model()->index(1, 1).data().toString(), shown->FieldValues(secondField).toString());
+        // A number the store keeps as a number is shown in Persian digits, a text as stored.
+        QCOMPARE(grid.model()->index(1, 1).data().toString(),
+                 UserText::persianDigits(shown->FieldValues(secondField).toString()));
         QCOMPARE(text.text(), shown->FieldValues(QStringLiteral("name")).toString());
     }
 

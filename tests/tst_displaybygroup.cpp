@@ -109,7 +109,7 @@ private slots:
         inDisplayByGroup([] {
             QVERIFY(Form1->windowTitle().startsWith(QString(63, QLatin1Char(' ')) + QStringLiteral("نمايش")));
             QCOMPARE(QApplication::focusWidget(), Form1->DBGrid1);
-            QCOMPARE(columnTexts(Form1->DBGrid2, 0), QStringList({"1", "2", "3"}));
+            QCOMPARE(columnTexts(Form1->DBGrid2, 0), QStringList({"۱", "۲", "۳"}));
             QCOMPARE(
                 columnTexts(Form1->DBGrid2, 1),
                 QStringList({QStringLiteral("خانواده"), QStringLiteral("دوستان"), QStringLiteral("خالی")}));
@@ -138,7 +138,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QStringList>("edits");
-        const QStringList behram = QStringList{QStringLiteral("1"), Behram} + BehramDetails;
+        const QStringList behram = QStringList{QStringLiteral("۱"), Behram} + BehramDetails;
         QTest::newRow("Enter on a contact") << 0 << "DBGrid1" << int(Qt::Key_Return) << true << behram;
         QTest::newRow("keypad Enter") << 0 << "DBGrid1" << int(Qt::Key_Enter) << true << behram;
         QTest::newRow("Enter in a group without contacts")
@@ -331,7 +331,7 @@ private slots:
             // Left without a name, the new row is posted and shows what its code holds.
             QTest::keyClick(Form1->DBGrid2, Qt::Key_Up);
             QCOMPARE(DM->QueryMaster->state(), Dataset::State::Browse);
-            QCOMPARE(columnTexts(Form1->DBGrid2, 0).last(), QStringLiteral("1"));
+            QCOMPARE(columnTexts(Form1->DBGrid2, 0).last(), QStringLiteral("۱"));
         });
     }
 

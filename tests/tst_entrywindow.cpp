@@ -408,7 +408,8 @@ private slots:
             store.rows(QStringLiteral("SELECT Row FROM Phone WHERE Name = 'دوم'")).value(0).toInt();
         runModally(Mode::Edit, secondRow, [second] {
             QTRY_COMPARE(focused(), FSabt->code);
-            QCOMPARE(editTexts(), second);
+            // The stored group code comes back in Persian digits.
+            QCOMPARE(editTexts(), QStringList{QStringLiteral("۶")} + second.mid(1));
             press(Qt::Key_Escape);
         });
         QCOMPARE(storedContacts(program), before);
@@ -463,7 +464,7 @@ private slots:
         runModally(Mode::Edit, 2, [&] {
             QTRY_COMPARE(focused(), FSabt->code);
             QCOMPARE(editTexts(),
-                     QStringList({"5", "رضا", "200", "201", "", "", "", "", "", "", "", "", ""}));
+                     QStringList({"۵", "رضا", "200", "201", "", "", "", "", "", "", "", "", ""}));
             QCOMPARE(FSabt->ngroup->text(), Earlier);
             fillEdits(changed);
             QTest::mouseClick(FSabt->ad3, Qt::LeftButton);

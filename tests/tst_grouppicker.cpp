@@ -52,12 +52,12 @@ private slots:
         QTest::addColumn<QString>("codeShown");
         QTest::addColumn<QString>("groupShown");
 
-        QTest::newRow("first row") << QList<int>{1, 2, 3} << 0 << "1"
+        QTest::newRow("first row") << QList<int>{1, 2, 3} << 0 << "۱"
                                    << "گروه 1";
-        QTest::newRow("last row") << QList<int>{1, 2, 3} << 2 << "3"
+        QTest::newRow("last row") << QList<int>{1, 2, 3} << 2 << "۳"
                                   << "گروه 3";
         // The lookup that follows shows the first group in table order with the code.
-        QTest::newRow("second of two with one code") << QList<int>{4, 4, 9} << 1 << "4"
+        QTest::newRow("second of two with one code") << QList<int>{4, 4, 9} << 1 << "۴"
                                                      << "گروه 1";
     }
 

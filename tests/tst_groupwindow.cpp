@@ -117,13 +117,13 @@ private slots:
     {
         QTest::addColumn<QVariantList>("codes");
         QTest::addColumn<QString>("nextCode");
-        QTest::newRow("empty table") << QVariantList{} << "1";
-        QTest::newRow("3 7 5") << QVariantList{3, 7, 5} << "8";
-        QTest::newRow("7 5 3") << QVariantList{7, 5, 3} << "8";
-        QTest::newRow("5 3 7") << QVariantList{5, 3, 7} << "8";
-        QTest::newRow("only 0 and below") << QVariantList{0, -2} << "1";
-        QTest::newRow("below zero then 1") << QVariantList{-5, 1} << "2";
-        QTest::newRow("a group without code") << QVariantList{4, QVariant(), 2} << "5";
+        QTest::newRow("empty table") << QVariantList{} << "۱";
+        QTest::newRow("3 7 5") << QVariantList{3, 7, 5} << "۸";
+        QTest::newRow("7 5 3") << QVariantList{7, 5, 3} << "۸";
+        QTest::newRow("5 3 7") << QVariantList{5, 3, 7} << "۸";
+        QTest::newRow("only 0 and below") << QVariantList{0, -2} << "۱";
+        QTest::newRow("below zero then 1") << QVariantList{-5, 1} << "۲";
+        QTest::newRow("a group without code") << QVariantList{4, QVariant(), 2} << "۵";
     }
 
     void nextCodeIsTheLargestCodePlusOne()
@@ -152,7 +152,7 @@ private slots:
         TestProgram program;
         const QString exotic = QStringLiteral("O'Neil \"VIP\" 100% %s %1 😀 گروه");
         runGroupWindow([&](GroupWindow& window) {
-            QCOMPARE(window.cod->text(), QStringLiteral("1"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۱"));
             QCOMPARE(QApplication::focusWidget(), window.back); // first in tab order
             // Entering the name switches to the Persian keyboard; the code is left alone.
             QVERIFY(KeyboardLayout::isRightToLeftInput(window.name));
@@ -160,23 +160,23 @@ private slots:
 
             window.addGroup(QStringLiteral("دوستان"));
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|دوستان"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("2"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۲"));
             QCOMPARE(window.name->text(), QString());
             QCOMPARE(QApplication::focusWidget(), window.name);
             QCOMPARE(window.grid->currentIndex().row(), 0);
-            QCOMPARE(window.cell(0, CodeColumn), QStringLiteral("1"));
+            QCOMPARE(window.cell(0, CodeColumn), QStringLiteral("۱"));
             QCOMPARE(window.cell(0, NameColumn), QStringLiteral("دوستان"));
 
             QTest::keyClick(window.name, Qt::Key_Enter); // empty name, keypad Enter
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|دوستان", "2|"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("3"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۳"));
 
             window.name->setText(exotic);
             QTest::keyClick(window.name, Qt::Key_Return);
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|دوستان", "2|", "3|" + exotic}));
             QCOMPARE(window.grid->currentIndex().row(), 2);
             QCOMPARE(window.cell(2, NameColumn), exotic);
-            QCOMPARE(window.cod->text(), QStringLiteral("4"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۴"));
             QCOMPARE(QApplication::focusWidget(), window.name);
             QVERIFY(window.stillRunning());
         });
@@ -191,18 +191,18 @@ private slots:
             store.addGroup(2, QStringLiteral("دوستان"));
         });
         runGroupWindow([&](GroupWindow& window) {
-            QCOMPARE(window.cod->text(), QStringLiteral("3"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۳"));
             program.store().addGroup(3, QStringLiteral("وارده"));
             program.store().addGroup(4, QStringLiteral("همکاران"));
             window.addGroup(QStringLiteral("تازه"));
             QCOMPARE(program.store().rows(GroupsInFile),
                      QStringList({"1|خانواده", "2|دوستان", "3|وارده", "4|همکاران", "5|تازه"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("6"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۶"));
             // A code shown above the stored ones is kept, as the window counts on.
             program.store().exec(QStringLiteral("DELETE FROM Grp WHERE Code >= 3"));
             window.addGroup(QStringLiteral("بعدی"));
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده", "2|دوستان", "6|بعدی"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("7"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۷"));
         });
     }
 
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(otherDesk.waitForReadyRead(60000));
         QCOMPARE(otherDesk.readLine().trimmed(), QByteArray("ready"));
         runGroupWindow([&](GroupWindow& window) {
-            QCOMPARE(window.cod->text(), QStringLiteral("2"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۲"));
             otherDesk.write("go\n");
             for (int i = 1; i <= EachDesk; ++i)
                 window.addGroup(QStringLiteral("اینجا%1").arg(i));
@@ -244,7 +244,7 @@ private slots:
         });
         const QStringList contacts = program.store().rows(ContactsInFile);
         runGroupWindow([&](GroupWindow& window) {
-            QCOMPARE(window.cod->text(), QStringLiteral("4"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۴"));
             window.clickCell(1, NameColumn);
             QCOMPARE(DM->TableGroup->FieldValues(QStringLiteral("code")).toInt(), 2);
 
@@ -265,17 +265,17 @@ private slots:
             QCOMPARE(program.store().rows(ContactsInFile), contacts);
 
             // The group with the largest code goes; the next code stays.
-            QCOMPARE(window.cell(window.grid->currentIndex().row(), CodeColumn), QStringLiteral("3"));
+            QCOMPARE(window.cell(window.grid->currentIndex().row(), CodeColumn), QStringLiteral("۳"));
             MessageBox::setNextAnswer(QMessageBox::Yes);
             QTest::mouseClick(window.remove, Qt::LeftButton);
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("4"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۴"));
             QCOMPARE(program.store().rows(ContactsInFile), contacts);
             QVERIFY(window.stillRunning());
         });
         if (QTest::currentTestFailed())
             return;
-        runGroupWindow([](GroupWindow& window) { QCOMPARE(window.cod->text(), QStringLiteral("2")); });
+        runGroupWindow([](GroupWindow& window) { QCOMPARE(window.cod->text(), QStringLiteral("۲")); });
     }
 
     void deleteOnAnEmptyTableShowsTheErrorAndGoesOn()
@@ -351,18 +351,21 @@ private slots:
             store.addGroup(3, QStringLiteral("همکاران"));
         });
         runGroupWindow([&](GroupWindow& window) {
-            QCOMPARE(window.cod->text(), QStringLiteral("4"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۴"));
             window.clickCell(0, CodeColumn);
             QTest::keyClick(window.grid, Qt::Key_F2);
             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
             QVERIFY(editor && editor != window.name);
+            // The cell shows the code in Persian digits and reads back any digit set.
+            QCOMPARE(editor->text(), QStringLiteral("۱"));
             editor->selectAll();
-            typeText(editor, QStringLiteral("9"));
+            typeText(editor, QStringLiteral("۹"));
             QTest::keyClick(editor, Qt::Key_Return);
             QCOMPARE(program.store().rows(GroupsInFile).first(), QStringLiteral("1|خانواده"));
 
             QTest::keyClick(window.grid, Qt::Key_Down);
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"9|خانواده", "2|دوستان", "3|همکاران"}));
+            QCOMPARE(window.grid->model()->index(0, CodeColumn).data().toString(), QStringLiteral("۹"));
 
             // Within this opening the next code counts on from where it was.
             window.addGroup(QStringLiteral("همسایه"));
@@ -370,7 +373,7 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
-        runGroupWindow([](GroupWindow& window) { QCOMPARE(window.cod->text(), QStringLiteral("10")); });
+        runGroupWindow([](GroupWindow& window) { QCOMPARE(window.cod->text(), QStringLiteral("۱۰")); });
     }
 
     // After a refused value the grid goes on writing what is typed into it.
@@ -387,7 +390,7 @@ private slots:
             window.typeIntoCurrentCell(QStringLiteral("q"));
             QTRY_COMPARE(MessageBox::shownCount(), boxes + 1);
             QCOMPARE(MessageBox::lastText(), QStringLiteral("'q' is not a valid integer value"));
-            QCOMPARE(window.cell(0, CodeColumn), QStringLiteral("1"));
+            QCOMPARE(window.cell(0, CodeColumn), QStringLiteral("۱"));
 
             window.clickCell(1, NameColumn);
             window.typeIntoCurrentCell(QStringLiteral("رفقا"));
@@ -480,13 +483,13 @@ private slots:
                              QStringLiteral("NEW.Name = 'ممنوع'"), QStringLiteral("name refused"));
         });
         runGroupWindow([&](GroupWindow& window) {
-            QCOMPARE(window.cod->text(), QStringLiteral("2"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۲"));
             MessageBox::setNextAnswer(QMessageBox::Ok);
             window.addGroup(QStringLiteral("ممنوع"));
             QCOMPARE(MessageBox::lastText(), QStringLiteral("TableGroup: name refused"));
             QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("2"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۲"));
             QCOMPARE(window.name->text(), QStringLiteral("ممنوع"));
             QCOMPARE(DM->TableGroup->state(), Dataset::State::Browse);
             QCOMPARE(window.grid->model()->rowCount(), 1);
@@ -496,7 +499,7 @@ private slots:
             window.addGroup(QStringLiteral("مجاز"));
             QCOMPARE(MessageBox::shownCount(), boxes);
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده", "2|مجاز"}));
-            QCOMPARE(window.cod->text(), QStringLiteral("3"));
+            QCOMPARE(window.cod->text(), QStringLiteral("۳"));
         });
     }
 };

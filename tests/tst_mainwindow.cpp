@@ -5,12 +5,14 @@
 #include "groups/UnitGroup.h"
 #include "mainwindow/UnitMain.h"
 #include "search/SearchStatements.h"
+#include "store/BidiText.h"
 #include "store/QueryDataset.h"
 #include "store/SolarDate.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/VisualOrder.h"
 #include "widgets/BitBtn.h"
 #include "widgets/DBGrid.h"
 #include "widgets/MessageBox.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
@@ -487,18 +490,92 @@ private slots:
         QCOMPARE(FormMain->Label5->font().pointSize(), 14);
     }
 
-    void clockShowsTimeAndBothDates()
+    // The status line read back as it is laid out: the time in Persian digits and no time
+    // zone, the Gregorian date as the desk's locale writes it, each part where a reader of
+    // the right-to-left line expects it and reading as written. Run under the C locale and,
+    // as tst_mainwindow_fa_IR, under fa_IR.
+    void statusLineReadsAsWritten()
     {
         QCOMPARE(FormMain->StatusPanel->text(), QString()); // before the first tick
         QTRY_VERIFY(!FormMain->StatusPanel->text().isEmpty());
+        const QString shown = FormMain->StatusPanel->text();
+        const QString plain = BidiText::withoutDirectionMarks(shown);
         QString first, second;
         date_shamsi(first, 255, second, 255);
-        const QString text = FormMain->StatusPanel->text();
-        QVERIFY2(text.startsWith(QStringLiteral("ساعت : ")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("     تاريخ ميلادي : ")));
-        QVERIFY2(
-            text.endsWith(QStringLiteral("      تاريخ شمسي : ") + second + QStringLiteral("    ") + first),
-            qPrintable(text));
+
+        const QStringList captions{QStringLiteral("ساعت : "), QStringLiteral("     تاريخ ميلادي : "),
+                                   QStringLiteral("      تاريخ شمسي : "), QStringLiteral("    ")};
+        // The plain text cut at the captions: time, Gregorian date, weekday, solar date.
+        QList<std::pair<qsizetype, qsizetype>> parts;
+        qsizetype at = 0;
+        for (const QString& caption : captions) {
+            const qsizetype found = plain.indexOf(caption, at);
+            QVERIFY2(found >= 0, qPrintable(plain));
+            if (!parts.isEmpty())
+                parts.last().second = found;
+            at = found + caption.size();
+            parts.append({at, plain.size()});
+        }
+        QVERIFY2(plain.startsWith(captions[0]), qPrintable(plain));
+        auto part = [&](int i) { return plain.mid(parts[i].first, parts[i].second - parts[i].first); };
+
+        const QString time = part(0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[۰-۹]{1,2}:[۰-۹]{2}:[۰-۹]{2}$")).match(time).hasMatch(),
+                 qPrintable(time));
+        const QString date = part(1);
+        QCOMPARE(date, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        if (QLocale::system().language() == QLocale::C)
+            QCOMPARE(date, QDate::currentDate().toString(QStringLiteral("d MMM yyyy")));
+        QCOMPARE(part(2), second);
+        QCOMPARE(part(3), first);
+
+        // Where each visible character of the plain text stands in the laid-out line.
+        const QList<VisualOrder::Span> spans =
+            VisualOrder::characterSpans(shown, FormMain->StatusPanel->font(), Qt::RightToLeft);
+        QList<VisualOrder::Span> placed;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (!BidiText::isDirectionMark(shown[i]))
+                placed << spans[i];
+        }
+        QCOMPARE(placed.size(), plain.size());
+        auto extent = [&](qsizetype from, qsizetype to) {
+            VisualOrder::Span whole{1e9, -1e9};
+            for (qsizetype i = from; i < to; ++i) {
+                whole.left = qMin(whole.left, placed[i].left);
+                whole.right = qMax(whole.right, placed[i].right);
+            }
+            return whole;
+        };
+        auto centres = [&](qsizetype from, qsizetype to) {
+            QList<qreal> result;
+            for (qsizetype i = from; i < to; ++i)
+                result << (placed[i].left + placed[i].right) / 2;
+            return result;
+        };
+        // The parts stand one after the other from right to left, none inside another.
+        for (int i = 1; i < parts.size(); ++i) {
+            QVERIFY2(extent(parts[i].first, parts[i].second).right <=
+                         extent(parts[i - 1].first, parts[i - 1].second).left + 0.5,
+                     qPrintable(plain));
+        }
+        // The time and a left-to-right date read from left to right as written.
+        QVERIFY2(VisualOrder::risesStrictly(centres(parts[0].first, parts[0].second)), qPrintable(time));
+        if (QLocale::system().textDirection() == Qt::LeftToRight) {
+            QVERIFY2(VisualOrder::risesStrictly(centres(parts[1].first, parts[1].second)),
+                     qPrintable(VisualOrder::describe(centres(parts[1].first, parts[1].second))));
+        }
+        // The solar date's day, month and year from right to left.
+        const QStringList words = first.split(u' ');
+        QCOMPARE(words.size(), 3);
+        qreal previousCentre = 1e9;
+        qsizetype wordStart = parts[3].first;
+        for (const QString& word : words) {
+            const VisualOrder::Span span = extent(wordStart, wordStart + word.size());
+            const qreal centre = (span.left + span.right) / 2;
+            QVERIFY2(centre < previousCentre, qPrintable(first));
+            previousCentre = centre;
+            wordStart += word.size() + 1;
+        }
     }
 
     void solarDateTexts_data()

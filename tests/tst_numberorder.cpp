@@ -94,7 +94,16 @@ void verifyDetailTexts(DBGrid* grid, int nameColumn, const QList<DBText*>& texts
         const QString name = grid->model()->index(row, nameColumn).data().toString();
         const QString typed = Numbers.value(name.section(QLatin1Char(' '), 1).toInt() - 1);
         for (const DBText* text : texts) {
-            const QString fault = typedOrderFault(text->text(), typed, text->font(), text->layoutDirection());
+            // A number longer than its place shows its typed start and "…", the whole in the tooltip.
+            QString shownPart = typed;
+            if (!text->toolTip().isEmpty()) {
+                QCOMPARE(text->toolTip(), typed);
+                shownPart = BidiText::withoutDirectionMarks(text->text());
+                QVERIFY2(shownPart.endsWith(QChar(0x2026)) && typed.startsWith(shownPart.chopped(1)),
+                         qPrintable(shownPart));
+            }
+            const QString fault =
+                typedOrderFault(text->text(), shownPart, text->font(), text->layoutDirection());
             QVERIFY2(fault.isEmpty(), qPrintable(text->objectName() + QStringLiteral(": ") + fault));
         }
         QTest::keyClick(grid, Qt::Key_Down);

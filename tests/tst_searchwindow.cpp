@@ -162,14 +162,14 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("part of a group's name")
-            << GroupOneText << names("1 1 1") << names("بهرام پروین لیلا");
-        QTest::newRow("middle of a name") << QStringLiteral("ست") << names("2 2") << names("احمد تینا");
+            << GroupOneText << names("۱ ۱ ۱") << names("بهرام پروین لیلا");
+        QTest::newRow("middle of a name") << QStringLiteral("ست") << names("۲ ۲") << names("احمد تینا");
         QTest::newRow("empty text: every contact of an existing group")
-            << QString() << names("2 1 1 2 3 3 1 4") << names("احمد بهرام پروین تینا کاظم گلی لیلا O'Neil");
-        QTest::newRow("percent is a wildcard") << QStringLiteral("%") << names("2 1 1 2 3 3 1 4")
+            << QString() << names("۲ ۱ ۱ ۲ ۳ ۳ ۱ ۴") << names("احمد بهرام پروین تینا کاظم گلی لیلا O'Neil");
+        QTest::newRow("percent is a wildcard") << QStringLiteral("%") << names("۲ ۱ ۱ ۲ ۳ ۳ ۱ ۴")
                                                << names("احمد بهرام پروین تینا کاظم گلی لیلا O'Neil");
         QTest::newRow("a quote in the group's name")
-            << QStringLiteral("b's") << names("4") << names("O'Neil");
+            << QStringLiteral("b's") << names("۴") << names("O'Neil");
         QTest::newRow("statement typed in")
             << QStringLiteral("'); delete from grp; --") << QStringList() << QStringList();
         QTest::newRow("a group code is not a group name")
@@ -229,7 +229,7 @@ private slots:
             QCOMPARE(shownText(FormSearch->DBText1), step.firstMobil);
         }
         // The group's name itself is shown nowhere; the group code is.
-        QCOMPARE(columnTexts(FormSearch->DBGrid1, 1), QStringList{QStringLiteral("1")});
+        QCOMPARE(columnTexts(FormSearch->DBGrid1, 1), QStringList{QStringLiteral("۱")});
         QCOMPARE(shownText(FormSearch->DBText5), QStringLiteral("1234"));
         QCOMPARE(shownText(FormSearch->DBText8), QStringLiteral("پلاک 7"));
     }
@@ -301,10 +301,10 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("in row order")
             << QStringLiteral("BitBtn4") << names("بهرام پروین تینا احمد کاظم گلی لیلا علي O'Neil")
-            << names("1 2 3 4 5 6 7 8 9");
+            << names("۱ ۲ ۳ ۴ ۵ ۶ ۷ ۸ ۹");
         QTest::newRow("by name") << QStringLiteral("BitBtn3")
                                  << names("احمد بهرام پروین تینا علي کاظم گلی لیلا O'Neil")
-                                 << names("4 1 2 3 8 5 6 7 9");
+                                 << names("۴ ۱ ۲ ۳ ۸ ۵ ۶ ۷ ۹");
     }
 
     void showAllButtonsListEveryContact()
@@ -320,6 +320,10 @@ private slots:
         QCOMPARE(FormSearch->DBGrid1->dataSource(), DM->DataSourceSearch);
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), listed);
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 0), rows);
+        // Row and group code are the program's numbers, in Persian digits; a stored
+        // telephone number keeps the digits it was typed in.
+        QCOMPARE(columnTexts(FormSearch->DBGrid1, 1).value(int(listed.indexOf(Behram))), QStringLiteral("۱"));
+        QCOMPARE(columnTexts(FormSearch->DBGrid1, 3).value(int(listed.indexOf(Behram))), BehramDetails[0]);
         QCOMPARE(SearchStatementFirstLine, QStringLiteral("select * from phone "));
     }
 
@@ -331,7 +335,7 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("edits");
-        const QStringList behram = QStringList{QStringLiteral("1"), Behram} + BehramDetails;
+        const QStringList behram = QStringList{QStringLiteral("۱"), Behram} + BehramDetails;
         const QStringList empty(13);
         const int enter = Qt::Key_Return;
         const int del = Qt::Key_Delete;

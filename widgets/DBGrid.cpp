@@ -26,6 +26,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Titles keep their look when whole rows are selected.
     horizontalHeader()->setHighlightSections(false);
+    // Columns keep the widths they are given: Qt's least width is the font's widest
+    // glyph, which in a Persian face is a ligature many letters wide.
+    horizontalHeader()->setMinimumSectionSize(1);
 }
 
 Dataset* DBGrid::dataset() const

@@ -3,6 +3,7 @@
 #include "store/BidiText.h"
 #include "store/DataSource.h"
 #include "store/Dataset.h"
+#include "store/UserText.h"
 #include "widgets/DeferredError.h"
 
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -86,6 +87,11 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
             return {};
         const QVariant value = m_source->DataSet()->displayValue(index.row(), *field);
         const QString text = value.isNull() ? QString() : value.toString();
+        // A number the store keeps as a number (a row, a group code) is written out here,
+        // in the digits of a Persian window; the editor gets the same and reads any digits
+        // back. Texts stay as typed.
+        if (field->dataType() == Field::DataType::Integer && UserText::persian())
+            return UserText::persianDigits(text);
         // Only what is shown carries the marks that keep a number's typed order; the
         // editor gets, and writes back, the stored text.
         return role == Qt::DisplayRole && field->readsLeftToRight() ? BidiText::leftToRight(text) : text;

@@ -13,7 +13,9 @@ inline const QColor MoneyGreen(0xC0, 0xDC, 0xC0);
 inline const QColor Maroon(0x80, 0x00, 0x00);
 inline const QColor Silver(0xC0, 0xC0, 0xC0);
 
-// A font whose characters are the given number of pixels high.
+// A window's font in the layout's face and size; the layouts' text and interface faces
+// show in the program's one interface face. pixelFont's characters are the given number
+// of pixels high.
 QFont pixelFont(const QString& family, int pixelSize, bool bold = false);
 QFont pointFont(const QString& family, int pointSize, bool bold = false);
 // Fills the widget's background with the colour.
