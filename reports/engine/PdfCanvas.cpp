@@ -100,6 +100,26 @@ void showLineLeftToRight(cairo_t* context, PangoLayout* layout, double penX, dou
     }
 }
 
+PangoLayout* layoutFor(cairo_t* context, PangoDirection direction)
+{
+    PangoLayout* layout = pango_cairo_create_layout(context);
+    PangoContext* pango = pango_layout_get_context(layout);
+    // Sizes in points on a surface measured in points.
+    pango_cairo_context_set_resolution(pango, PointsPerInch);
+    // Positions rounded to whole points would open gaps inside words, which
+    // a PDF reader takes for blanks.
+    pango_context_set_round_glyph_positions(pango, false);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_base_dir(pango, direction);
+    pango_layout_set_auto_dir(layout, false);
+    pango_layout_context_changed(layout);
+    return layout;
+}
+
 } // namespace
 
 struct PdfCanvas::Cairo
@@ -113,7 +133,8 @@ struct PdfCanvas::Cairo
 
     cairo_surface_t* surface = nullptr;
     cairo_t* context = nullptr;
-    PangoLayout* layout = nullptr;
+    PangoLayout* leftToRight = nullptr;
+    PangoLayout* rightToLeft = nullptr;
     QHash<QString, Font> fonts;
     bool finished = false;
 
@@ -136,7 +157,8 @@ struct PdfCanvas::Cairo
             return;
         finished = true;
         cairo_show_page(context);
-        g_object_unref(layout);
+        g_object_unref(leftToRight);
+        g_object_unref(rightToLeft);
         cairo_destroy(context);
         cairo_surface_finish(surface);
         const cairo_status_t status = cairo_surface_status(surface);
@@ -154,20 +176,10 @@ PdfCanvas::PdfCanvas(QByteArray& output, const QString& creator) : m_cairo(std::
     cairo_pdf_surface_set_metadata(m_cairo->surface, CAIRO_PDF_METADATA_CREATOR,
                                    creator.toUtf8().constData());
     m_cairo->context = cairo_create(m_cairo->surface);
-    m_cairo->layout = pango_cairo_create_layout(m_cairo->context);
-    PangoContext* pango = pango_layout_get_context(m_cairo->layout);
-    // Sizes in points on a surface measured in points.
-    pango_cairo_context_set_resolution(pango, PointsPerInch);
-    // Positions rounded to whole points would open gaps inside words, which
-    // a PDF reader takes for blanks.
-    pango_context_set_round_glyph_positions(pango, false);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(pango, options);
-    cairo_font_options_destroy(options);
-    pango_layout_set_auto_dir(m_cairo->layout, false);
-    pango_layout_context_changed(m_cairo->layout);
+    // One layout for each reading direction, so that the direction never
+    // changes and Pango keeps what it has looked up.
+    m_cairo->leftToRight = layoutFor(m_cairo->context, PANGO_DIRECTION_LTR);
+    m_cairo->rightToLeft = layoutFor(m_cairo->context, PANGO_DIRECTION_RTL);
 }
 
 PdfCanvas::~PdfCanvas()
@@ -207,13 +219,7 @@ void PdfCanvas::drawTextLine(const QString& line, const QRectF& rect, const QFon
                              Qt::Alignment horizontal, bool rightToLeft)
 {
     const Cairo::Font& metrics = m_cairo->fontOf(font);
-    PangoLayout* layout = m_cairo->layout;
-    PangoContext* pango = pango_layout_get_context(layout);
-    const PangoDirection direction = rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
-    if (pango_context_get_base_dir(pango) != direction) {
-        pango_context_set_base_dir(pango, direction);
-        pango_layout_context_changed(layout);
-    }
+    PangoLayout* layout = rightToLeft ? m_cairo->rightToLeft : m_cairo->leftToRight;
     pango_layout_set_font_description(layout, metrics.description);
     const QByteArray text = line.toUtf8();
     pango_layout_set_text(layout, text.constData(), int(text.size()));
