@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPdfWriter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -106,8 +105,9 @@ void measure(const char* title, BandReport& report, const QString& pdfPath)
     QElapsedTimer timer;
     timer.start();
     {
-        QPdfWriter pdf(pdfPath);
-        BandReport::print(pages, pdf);
+        QFile pdf(pdfPath);
+        if (pdf.open(QIODevice::WriteOnly))
+            pdf.write(BandReport::printPdf(pages));
     }
     const double writeMs = double(timer.nsecsElapsed()) / 1e6;
     const double pagesPerSecond = pageCount / (writeMs / 1000);

@@ -3,7 +3,7 @@
 PHONEBOOK_PACKAGES="g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libicu-dev
 libx11-dev mdbtools-dev fonts-farsiweb fonts-freefarsi fonts-noto-core fonts-noto-ui-core fonts-dejavu-core poppler-utils
 libxlsxwriter-dev unzip dpkg-dev lintian postgresql libpq-dev radicale xandikos khard python3-vobject
-qtkeychain-qt6-dev openssl gnome-keyring"
+qtkeychain-qt6-dev openssl gnome-keyring libpango1.0-dev libcairo2-dev"
 
 install_missing_packages() {
     missing=""

@@ -17,6 +17,8 @@ private slots:
     void printsLayout_data();
     void printsLayout();
     void printsInTheProgramsFace();
+    void textLayerHoldsStoredText_data();
+    void textLayerHoldsStoredText();
     void refuses_data();
     void refuses();
 
@@ -30,11 +32,12 @@ private:
     // The lines of a PDF's text, each compact.
     static QStringList pdfLines(const QString& pdf);
     // A text as compared: pdftotext's direction marks, the presentation forms of
-    // Arabic letters and every blank taken out.
+    // Arabic letters and every blank taken out, lam-alef in either order.
     static QString compact(const QString& text);
 
     std::unique_ptr<TestDatabase> m_db;
     QString m_printed; // the database the tool prints from
+    int m_agencyRow = 0;
     QStringList m_knownNames;
 };
 
@@ -57,6 +60,15 @@ const QString Street2 = QStringLiteral("خیابان انقلاب");
 const QString Addressee = QStringLiteral("مهندس علیرضا نیک‌پور");
 const QString LongAddressLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، روبه‌روی پارک "
                                                "لاله، جنب مسجد جامع،");
+// A contact whose printed texts are searched for in the PDF's text layer: a
+// name with Latin letters, numbers in Persian digits.
+const QString Agency = QStringLiteral("شرکت Sony ایران (نمایندگی)");
+const QString AgencyGroup = QStringLiteral("نمایندگی‌های فروش");
+const QString AgencyStreet = QStringLiteral("خیابان ولیعصر، پلاک ۱۲، طبقهٔ دوم");
+const QString AgencyLane = QStringLiteral("کوچهٔ نیک‌پور");
+const QString AgencyPostcode = QStringLiteral("۱۴۳۳۵-۱۸۷");
+const QString AgencyMobile = QStringLiteral("۰۹۱۲۳۴۵۶۷۸۹");
+const QString AgencyHome = QStringLiteral("۸۸۷۷۶۶۵۵");
 
 } // namespace
 
@@ -71,6 +83,7 @@ void PrintCommandTest::initTestCase()
     db.addGroup(3, QStringLiteral("O'Reilly"));
     db.addGroup(4, QStringLiteral("پرکننده"));
     db.addGroup(5, QStringLiteral("خالی"));
+    db.addGroup(6, AgencyGroup);
     // Code, Name, then Home, Company, Fax, Mobil, City, Factory, Pish, Postcod, Ad1.
     const QString tehran = QStringLiteral("تهران");
     db.addContact(1, Bahram, {"1111", "", "", "", tehran, "", "", "", QStringLiteral("خیابان ولی عصر")});
@@ -86,6 +99,10 @@ void PrintCommandTest::initTestCase()
     // Enough more contacts for a second page of the contact list (46 rows a page).
     for (int i = 1; i <= 40; ++i)
         db.addContact(4, QStringLiteral("یکتا %1").arg(i));
+    db.addContact(6, Agency,
+                  {AgencyHome, "", "", AgencyMobile, QStringLiteral("اصفهان"), "", "", AgencyPostcode,
+                   AgencyStreet, AgencyLane});
+    m_agencyRow = 53; // Row counts the contacts in the order they were added
     // The faces the program resolves its layouts' fonts to, for comparing.
     FontSubstitution::install();
     m_knownNames = {Bahram, Hasan, Leila, Parviz, Golareh, Changiz, Zhaleh, Kaveh, Mina, Intruder};
@@ -123,6 +140,10 @@ QString PrintCommandTest::compact(const QString& text)
         if (!directionMark && !c.isSpace())
             result += c;
     }
+    // pdftotext gives the two letters of the lam-alef ligature in reverse order
+    // (it reads the ligature's ActualText left to right in a right-to-left
+    // line), so both orders compare as one.
+    result.replace(QStringLiteral("ال"), QStringLiteral("لا"));
     return result;
 }
 
@@ -262,8 +283,63 @@ void PrintCommandTest::printsInTheProgramsFace()
     const QStringList lines =
         QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() > 2); // two lines of headings, then a line a font
+    // A font embedded in part has a tag of six capitals and a plus before its name.
+    const QRegularExpression subsetTag(QStringLiteral("^[A-Z]{6}\\+"));
     for (const QString& font : lines.mid(2))
-        QVERIFY2(font.startsWith(family), qPrintable(family + QStringLiteral(": ") + font));
+        QVERIFY2(QString(font).remove(subsetTag).startsWith(family),
+                 qPrintable(family + QStringLiteral(": ") + font));
+}
+
+void PrintCommandTest::textLayerHoldsStoredText_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("terms");
+    // Parts of the texts that poppler reads back in stored order. It reverses
+    // the two letters of the lam-alef ligature (پلاک reads پالک), sets a mark
+    // such as the hamza of «طبقهٔ» before its letter, drops the half-space and
+    // moves the blanks around a Latin word in a Persian line, so those are left out.
+    const QString name = QStringLiteral("ایران (نمایندگی)");
+    const QString city = QStringLiteral("اصفهان");
+    const QString street = QStringLiteral("خیابان ولیعصر");
+    QTest::newRow("contact list") << QStringList{"list", "DB", "OUT", "--name", "Sony"}
+                                  << QStringList{name, city, AgencyHome, AgencyMobile, AgencyPostcode};
+    QTest::newRow("envelope") << QStringList{"envelope", "DB", "OUT", "--row", QString::number(m_agencyRow)}
+                              << QStringList{name,           city,         street,
+                                             AgencyPostcode, AgencyMobile, QStringLiteral("صندوق پستی")};
+    QTest::newRow("group sheet") << QStringList{"group", "DB", "OUT", "--code", "6"}
+                                 << QStringList{name, city, street, AgencyPostcode, QStringLiteral("تلفن")};
+}
+
+void PrintCommandTest::textLayerHoldsStoredText()
+{
+    // What a PDF viewer searches: the text as stored, its letters in their plain
+    // forms and its digits Persian, each text whole.
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, terms);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("text.pdf"));
+    arguments.replaceInStrings(QStringLiteral("DB"), m_printed);
+    arguments.replace(2, pdf);
+    const Run run = runTool(arguments);
+    QVERIFY2(run.status == 0, qPrintable(run.output));
+
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(extract.waitForFinished());
+    QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\x{200B}-\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QString& term : std::as_const(terms))
+        QVERIFY2(text.contains(term), qPrintable(term + QStringLiteral(" not in: ") + text));
+    for (const QChar c : std::as_const(text)) {
+        const bool presentationForm =
+            (c >= QChar(0xFB50) && c <= QChar(0xFDFF)) || (c >= QChar(0xFE70) && c <= QChar(0xFEFF));
+        const bool arabicIndicDigit = c >= QChar(0x0660) && c <= QChar(0x0669);
+        QVERIFY2(
+            !presentationForm && !arabicIndicDigit,
+            qPrintable(QStringLiteral("U+%1 in: %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(text)));
+    }
 }
 
 void PrintCommandTest::refuses_data()

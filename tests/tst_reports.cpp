@@ -9,8 +9,11 @@
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 #include "tests/support/VisualOrder.h"
+#include "widgets/FileDialog.h"
+#include "widgets/MessageBox.h"
 #include "widgets/ProgressBox.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QMap>
@@ -601,6 +604,49 @@ private slots:
         preview.view()->verticalScrollBar()->setValue(preview.view()->verticalScrollBar()->maximum());
         QCOMPARE(number->text(), QStringLiteral("صفحهٔ ۵ از ۵"));
         QCOMPARE(preview.view()->currentPage(), 4);
+    }
+
+    void previewSavesPdfWithStoredText()
+    {
+        startWith(47);
+        const QList<ReportPage> pages = RepList->build();
+        ReportPreview preview(pages);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list.pdf"));
+        auto* save = preview.findChild<QAction*>(QStringLiteral("savePdfAction"));
+        QVERIFY(save);
+        QCOMPARE(save->text(), QStringLiteral("ذخیره PDF"));
+        FileDialog::setNextAnswer(path);
+        save->trigger();
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        // Letters as stored, not in their joined presentation forms.
+        QVERIFY2(printed.contains(QStringLiteral("مخاطب")) && printed.contains(QStringLiteral("تهران")),
+                 qPrintable(printed));
+
+        // A file of that name is never replaced: the user is told, and it stays.
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray first = saved.readAll();
+        saved.close();
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        FileDialog::setNextAnswer(path);
+        save->trigger();
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QVERIFY2(MessageBox::lastText().contains(QStringLiteral("ممکن نشد")),
+                 qPrintable(MessageBox::lastText()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), first);
     }
 
     void pagesWriteToPdf()

@@ -12,10 +12,8 @@
 #include "store/TableDataset.h"
 #include "widgets/FontSubstitution.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPdfWriter>
 
 namespace {
 
@@ -88,8 +86,7 @@ std::unique_ptr<QCoreApplication> ReportPrinting::makeApplication(int& argc, cha
 int ReportPrinting::print(const Request& request)
 {
     // The whole file is made in memory first, so that a failure leaves nothing half written.
-    QBuffer pdfBytes;
-    pdfBytes.open(QIODevice::WriteOnly);
+    QByteArray pdf;
     int pageCount = 0;
     try {
         // A data module of its own, which the report is given its rows from.
@@ -97,14 +94,12 @@ int ReportPrinting::print(const Request& request)
         // Built pages refer to their report's texts, so it lives until they are printed.
         const std::unique_ptr<BandReport> report = reportFor(data, request);
         const QList<ReportPage> pages = report->build();
-        QPdfWriter pdf(&pdfBytes);
-        pdf.setCreator(QCoreApplication::applicationName());
-        BandReport::print(pages, pdf);
+        pdf = BandReport::printPdf(pages);
         pageCount = int(pages.size());
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("Cannot print from %1: %2")
                                 .arg(QDir::toNativeSeparators(request.database), error.text()));
     }
-    NewFile::write(request.output, pdfBytes.data());
+    NewFile::write(request.output, pdf);
     return pageCount;
 }

@@ -1,5 +1,7 @@
 #include "reports/engine/BandReport.h"
 
+#include "reports/engine/PainterCanvas.h"
+#include "reports/engine/PdfCanvas.h"
 #include "reports/engine/ReportPreview.h"
 #include "store/Dataset.h"
 #include "widgets/ProgressBox.h"
@@ -319,6 +321,12 @@ QList<ReportPage> BandReport::build(const Progress& progress)
 
 void BandReport::paintPage(QPainter& painter, const ReportPage& page, double unitsPerMillimetre)
 {
+    PainterCanvas canvas(painter);
+    paintPage(canvas, page, unitsPerMillimetre);
+}
+
+void BandReport::paintPage(PageCanvas& canvas, const ReportPage& page, double unitsPerMillimetre)
+{
     const double scale = unitsPerMillimetre;
     auto onDevice = [scale](const QRectF& box) {
         return QRectF(box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale);
@@ -340,45 +348,53 @@ void BandReport::paintPage(QPainter& painter, const ReportPage& page, double uni
         if (text.frame.right)
             frameLines.append(QLineF(box.topRight(), box.bottomRight()));
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRects(boxes.constData(), int(boxes.size()));
+    canvas.fillWhite(boxes);
 
-    painter.setPen(Qt::black);
-    // A page repeats a few fonts many times over.
-    QHash<QString, double> lineHeights;
     for (const PlacedText& text : texts) {
         if (text.lines.isEmpty())
             continue;
         const QRectF room = onDevice(text.textRect());
-        painter.setFont(text.font);
-        const QString key = text.font.key();
-        auto height = lineHeights.find(key);
-        if (height == lineHeights.end())
-            height = lineHeights.insert(key, QFontMetricsF(text.font, painter.device()).lineSpacing());
-        if (text.overflows) {
-            // Cut at the sides; the first line keeps its full height.
-            painter.save();
-            painter.setClipRect(
-                QRectF(room.left(), room.top(), room.width(), std::max(room.height(), *height)));
-        }
-        painter.setLayoutDirection(text.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-        const Qt::Alignment horizontal = (text.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute;
+        const double height = canvas.lineSpacing(text.font);
+        // Cut at the sides; the first line keeps its full height.
+        if (text.overflows)
+            canvas.clipTo(QRectF(room.left(), room.top(), room.width(), std::max(room.height(), height)));
+        const Qt::Alignment horizontal = text.alignment & Qt::AlignHorizontal_Mask;
         double top = room.top();
         for (const QString& line : text.lines) {
-            painter.drawText(QRectF(room.left(), top, room.width(), *height), horizontal | Qt::AlignTop,
-                             line);
-            top += *height;
+            canvas.drawTextLine(line, QRectF(room.left(), top, room.width(), height), text.font, horizontal,
+                                text.rightToLeft);
+            top += height;
         }
         if (text.overflows)
-            painter.restore();
+            canvas.unclip();
     }
-
-    QPen framePen(Qt::black, FrameLineWidth * scale);
-    framePen.setCapStyle(Qt::FlatCap);
-    painter.setPen(framePen);
-    painter.drawLines(frameLines.constData(), int(frameLines.size()));
+    canvas.drawFrameLines(frameLines, FrameLineWidth * scale);
 }
+
+namespace {
+
+// The pages of the range, each copy in turn: begins every page after the
+// first, paints it and tells progress.
+void printRange(const QList<ReportPage>& pages, const ReportPrintRange& range,
+                const BandReport::PrintProgress& progress, const std::function<void()>& newPage,
+                const std::function<void(const ReportPage&)>& paint)
+{
+    const int first = std::max(range.first, 0);
+    const int last = std::min(range.last, int(pages.size()) - 1);
+    int printed = 0;
+    for (int copy = 0; copy < std::max(range.copies, 1); ++copy) {
+        for (int i = first; i <= last; ++i) {
+            if (printed > 0)
+                newPage();
+            paint(pages[i]);
+            ++printed;
+            if (progress && !progress(printed))
+                return;
+        }
+    }
+}
+
+} // namespace
 
 void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device,
                        const ReportPrintRange& range, const PrintProgress& progress)
@@ -386,21 +402,24 @@ void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageOrientation(QPageLayout::Portrait);
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    const int first = std::max(range.first, 0);
-    const int last = std::min(range.last, int(pages.size()) - 1);
     QPainter painter(&device);
+    PainterCanvas canvas(painter);
     const double unitsPerMillimetre = device.logicalDpiX() / MillimetresPerInch;
-    int printed = 0;
-    for (int copy = 0; copy < std::max(range.copies, 1); ++copy) {
-        for (int i = first; i <= last; ++i) {
-            if (printed > 0)
-                device.newPage();
-            paintPage(painter, pages[i], unitsPerMillimetre);
-            ++printed;
-            if (progress && !progress(printed))
-                return;
-        }
-    }
+    printRange(
+        pages, range, progress, [&device] { device.newPage(); },
+        [&](const ReportPage& page) { paintPage(canvas, page, unitsPerMillimetre); });
+}
+
+QByteArray BandReport::printPdf(const QList<ReportPage>& pages, const ReportPrintRange& range,
+                                const PrintProgress& progress)
+{
+    QByteArray file;
+    PdfCanvas canvas(file, QCoreApplication::applicationName());
+    printRange(
+        pages, range, progress, [&canvas] { canvas.newPage(); },
+        [&canvas](const ReportPage& page) { paintPage(canvas, page, PdfCanvas::UnitsPerMillimetre); });
+    canvas.finish();
+    return file;
 }
 
 void BandReport::Preview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class Dataset;
+class PageCanvas;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -127,7 +129,8 @@ struct ReportPrintRange
 // Base of the program's printed layouts: A4 portrait pages built from bands
 // of labels and data-aware texts, and labels placed on the sheet itself.
 // Building walks the dataset from its first row to its last and leaves it on
-// the last row. The same built pages go to the preview, a printer or a PDF.
+// the last row. The same built pages go to the preview, a printer or a PDF
+// file.
 class BandReport : public QObject
 {
     Q_OBJECT
@@ -151,7 +154,13 @@ public:
     // Prints the built pages on a device whose page is the whole A4 sheet.
     static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device,
                       const ReportPrintRange& range = {}, const PrintProgress& progress = {});
+    // Writes the built pages as a PDF file through Pango and cairo, whose text
+    // layer holds the printed characters as stored; throws std::runtime_error
+    // when cairo fails.
+    static QByteArray printPdf(const QList<ReportPage>& pages, const ReportPrintRange& range = {},
+                               const PrintProgress& progress = {});
     static void paintPage(QPainter& painter, const ReportPage& page, double unitsPerMillimetre);
+    static void paintPage(PageCanvas& canvas, const ReportPage& page, double unitsPerMillimetre);
 
     // Builds the pages, shows them in a print preview window from which the
     // user prints, and returns when that window is closed.

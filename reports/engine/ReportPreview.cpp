@@ -1,9 +1,14 @@
 #include "reports/engine/ReportPreview.h"
 
+#include "store/DatabaseError.h"
 #include "store/UserText.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/FileDialog.h"
 #include "widgets/ProgressBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,6 +23,10 @@ namespace {
 
 const QString PreviewTitle = QStringLiteral("پیش‌نمایش چاپ");
 const QString PrintText = QStringLiteral("چاپ…");
+const QString SavePdfText = QStringLiteral("ذخیره PDF");
+const QString PdfFilter = QStringLiteral("PDF (*.pdf)");
+const QString PdfFileName = QStringLiteral("report.pdf");
+const QString CannotWriteText = QStringLiteral("نوشتن پرونده %1 ممکن نشد: %2");
 const QString ZoomInText = QStringLiteral("بزرگ‌تر");
 const QString ZoomOutText = QStringLiteral("کوچک‌تر");
 const QString FitWidthText = QStringLiteral("هم‌اندازهٔ پنجره");
@@ -142,6 +151,8 @@ ReportPreview::ReportPreview(const QList<ReportPage>& pages, QWidget* parent)
     QAction* printAction = tools->addAction(PrintText, this, &ReportPreview::print);
     printAction->setObjectName(QStringLiteral("printAction"));
     printAction->setShortcut(QKeySequence::Print);
+    QAction* saveAction = tools->addAction(SavePdfText, this, ErrorBox::slot(this, &ReportPreview::savePdf));
+    saveAction->setObjectName(QStringLiteral("savePdfAction"));
     tools->addSeparator();
     tools->addAction(ZoomInText, this, [this] { m_view->setZoom(m_view->zoom() * ZoomFactor); })
         ->setShortcut(QKeySequence::ZoomIn);
@@ -193,9 +204,32 @@ void ReportPreview::print()
     range.copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     const int total = (std::min(range.last, int(m_pages.size()) - 1) - std::max(range.first, 0) + 1) *
                       std::max(range.copies, 1);
+    // A PDF file asked of the print dialog is written as «ذخیره PDF» writes it.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        ErrorBox::run([&] { writePdf(printer.outputFileName(), range, false); });
+        return;
+    }
     ProgressBox progress(this, PrintingText, total);
     BandReport::print(m_pages, printer, range,
                       [&progress](int printed) { return progress.advance(printed, printed); });
     if (progress.wasCanceled())
         printer.abort();
+}
+
+void ReportPreview::savePdf()
+{
+    const QString path = FileDialog::saveFile(this, SavePdfText, PdfFilter, PdfFileName);
+    if (!path.isEmpty())
+        writePdf(path, {}, true);
+}
+
+void ReportPreview::writePdf(const QString& path, const ReportPrintRange& range, bool newFileOnly)
+{
+    const QByteArray pdf = BandReport::printPdf(m_pages, range);
+    QFile file(path);
+    const QIODevice::OpenMode mode =
+        newFileOnly ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly;
+    if (!file.open(mode) || file.write(pdf) != pdf.size() || !file.flush())
+        throw DatabaseError(UserText::pick(QStringLiteral("Cannot write %1: %2"), CannotWriteText)
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
 }

@@ -52,9 +52,13 @@ public:
 
     ReportPageView* view() const { return m_view; }
     void print();
+    // Asks for a new file and writes the pages into it as a PDF whose text
+    // layer holds the stored text.
+    void savePdf();
 
 private:
     void showPageNumber(int page);
+    void writePdf(const QString& path, const ReportPrintRange& range, bool newFileOnly);
 
     const QList<ReportPage>& m_pages;
     ReportPageView* m_view;
