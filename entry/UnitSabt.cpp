@@ -162,8 +162,8 @@ TFSabt::TFSabt(QWidget* parent) : Form(parent)
 LabeledEdit* TFSabt::addEdit(const QString& objectName, const QString& caption, const QRect& geometry)
 {
     LabeledEdit* edit = WindowKit::addLabeledEdit(
-        // The contact's texts in the windows' one face for contacts, at the layout's size.
-        this, objectName, caption, Look::pixelFont(QStringLiteral("Nazanin"), 13, true),
+        // The layout's Traffic bold 13 px: the texts of a contact, shown in the windows' face for them.
+        this, objectName, caption, Look::contactTextFont(13, true),
         Look::pixelFont(QStringLiteral("Nazanin"), 16, false), geometry);
     // A stored text of any length is shown and saved whole: QLineEdit would cut it at
     // 32767 characters, and saving would then shorten the contact unasked.

@@ -36,6 +36,11 @@ QFont pixelFont(const QString& family, int pixelSize, bool bold)
     return font;
 }
 
+QFont contactTextFont(int pixelSize, bool bold)
+{
+    return pixelFont(InterfaceFace, pixelSize, bold);
+}
+
 QFont pointFont(const QString& family, int pointSize, bool bold)
 {
     QFont font(windowFamily(family));

@@ -18,6 +18,9 @@ inline const QColor Silver(0xC0, 0xC0, 0xC0);
 // of pixels high.
 QFont pixelFont(const QString& family, int pixelSize, bool bold = false);
 QFont pointFont(const QString& family, int pointSize, bool bold = false);
+// A contact's texts where a layout gives them a display face: the windows' one face
+// for contacts, at the layout's size.
+QFont contactTextFont(int pixelSize, bool bold);
 // Fills the widget's background with the colour.
 void setBackground(QWidget* widget, const QColor& colour);
 
