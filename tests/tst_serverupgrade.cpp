@@ -292,6 +292,26 @@ private slots:
         QCOMPARE(stamp(), stampAfter);
     }
 
+    // Rules a later version recorded are that version's: nothing is changed back.
+    void newerRulesAreLeftAlone()
+    {
+        makeOlderStore();
+        {
+            Connection upgrading;
+            upgrading.open(m_uri);
+        }
+        QVERIFY(ownerRuns(
+            QString("UPDATE phonebook.textrules SET version = %1").arg(ServerText::RulesVersion + 1)));
+        const QString before = rules();
+        const QString stampBefore = stamp();
+        Connection desk;
+        desk.open(m_uri);
+        QCOMPARE(desk.notice(), QString());
+        QCOMPARE(version(), ServerText::RulesVersion + 1);
+        QCOMPARE(rules(), before);
+        QCOMPARE(stamp(), stampBefore);
+    }
+
     void twoDesksOpeningAtOnceUpgradeOnce()
     {
         makeOlderStore();
