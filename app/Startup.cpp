@@ -1,12 +1,14 @@
 #include "app/Startup.h"
 
 #include "app/ProgramObjects.h"
+#include "data/UnitDM.h"
 #include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
 #include "widgets/KeyboardLayout.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <exception>
 #include <memory>
 
@@ -50,5 +52,10 @@ int RunProgram()
     program.closeSplash();
     FormMain->Tools->startAutomaticSync();
     FormMain->Show();
+    // A server whose text rules stay older than the program's says so once, over
+    // the main window.
+    const QString notice = DM->ADOConnection.notice();
+    if (!notice.isEmpty())
+        QTimer::singleShot(0, FormMain, [notice] { MessageBox::information(notice); });
     return QApplication::exec();
 }

@@ -39,6 +39,11 @@ void Connection::close()
     m_store.reset();
 }
 
+QString Connection::notice() const
+{
+    return m_store ? m_store->notice() : QString();
+}
+
 bool Connection::isServer() const
 {
     return m_store && m_store->isServer();

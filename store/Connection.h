@@ -59,6 +59,10 @@ public:
     bool lost() const;
     // The file open, as the store names it.
     QString path() const;
+    // What the user is to be told once about the store just opened, empty when
+    // nothing: a server whose text rules are older than the program's and stay
+    // so (ServerTextUpgrade), with who can bring them up to date.
+    QString notice() const;
 
     // Runs statements that return no rows; throws DatabaseError with the store's text.
     void execute(const QString& sql);

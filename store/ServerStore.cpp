@@ -6,6 +6,7 @@
 #include "store/ServerChangeStamp.h"
 #include "store/ServerQuery.h"
 #include "store/ServerText.h"
+#include "store/ServerTextUpgrade.h"
 #include "store/UserText.h"
 
 #include <QUrl>
@@ -128,6 +129,8 @@ ServerStore::ServerStore(const QString& uri, bool readOnly) : m_location(uri), m
     m_server = server;
     try {
         startSession();
+        m_notice = ServerTextUpgrade::notice(ServerTextUpgrade::run(m_server, schemaName(), !m_readOnly),
+                                             shownLocation(uri));
     } catch (const DatabaseError& error) {
         PQfinish(m_server);
         throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(shownLocation(uri), error.text()));

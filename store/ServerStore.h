@@ -36,6 +36,9 @@ public:
     // A server keeps its own pages whole: nothing to report.
     QStringList integrityCheck() override { return {}; }
     pg_conn* serverHandle() const override { return m_server; }
+    // Opening brings the server's text rules up to the program's when they are
+    // older and this role may (ServerTextUpgrade); otherwise this says so.
+    QString notice() const override { return m_notice; }
 
 private:
     // The connection for the next statement, made anew when the server dropped it;
@@ -48,6 +51,7 @@ private:
     mutable pg_conn* m_server = nullptr;
     QString m_location;
     bool m_readOnly;
+    QString m_notice;
     // The directory has no counter this connection may read or add.
     mutable bool m_withoutCounter = false;
 };

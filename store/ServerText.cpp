@@ -155,7 +155,7 @@ QString codePointList(const std::set<char32_t>& characters)
 // the rest of a call. The declared cost keeps a prepared statement on plans
 // made for its pattern, which work the expression out once, rather than on a
 // generic plan that would do it for every row.
-QString patternFunction(const QString& schema, const Rules& rules)
+QString patternFunction(const QString& schema, const Rules& rules, const QString& create)
 {
     const std::set<char32_t>& skipped = rules.marks;
     std::map<char32_t, QString> folds;
@@ -182,7 +182,7 @@ QString patternFunction(const QString& schema, const Rules& rules)
                    QStringLiteral("(?!") + beforeWaw.mid(3) + QLatin1Char(')');
 
     return QStringLiteral(
-               "CREATE FUNCTION %1.persian_like_regex(pattern text) RETURNS text\n"
+               "%9 FUNCTION %1.persian_like_regex(pattern text) RETURNS text\n"
                "LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE COST 1000 AS $body$\n"
                "DECLARE\n"
                "    marks CONSTANT text := %4;\n"
@@ -252,14 +252,15 @@ QString patternFunction(const QString& schema, const Rules& rules)
                "END\n"
                "$body$")
         .arg(schema, literal(jsonObject(folds)), literal(jsonObject(classes)), literal(marks),
-             literal(anyOne), literal(hamzaOnWaw + beforeWaw), literal(text(Yeh)), codePointList(skipped));
+             literal(anyOne), literal(hamzaOnWaw + beforeWaw), literal(text(Yeh)), codePointList(skipped),
+             create);
 }
 
 // digits(text): translate() looks each character up in its list, which is slow
 // enough to be left out for numbers written with 0 to 9 only. Not STRICT, so
 // that the planner puts the expression in the statement (NULL gives NULL all
 // the same).
-QString digitsFunction(const QString& schema, const Rules& rules)
+QString digitsFunction(const QString& schema, const Rules& rules, const QString& create)
 {
     std::set<char32_t> all;
     std::set<char32_t> others;
@@ -278,7 +279,7 @@ QString digitsFunction(const QString& schema, const Rules& rules)
         ascii.insert(c);
     // Iran's country code becomes the trunk 0: +98 before any digit, or 0098.
     return QStringLiteral(
-               "CREATE FUNCTION %1.digits(number text) RETURNS text\n"
+               "%8 FUNCTION %1.digits(number text) RETURNS text\n"
                "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
                "SELECT pg_catalog.regexp_replace(CASE WHEN (number COLLATE pg_catalog.\"C\") "
                "OPERATOR(pg_catalog.~) %2\n"
@@ -291,7 +292,7 @@ QString digitsFunction(const QString& schema, const Rules& rules)
         .arg(schema, literal(QLatin1Char('[') + bracketContent(others) + QLatin1Char(']')),
              literal(QStringLiteral("[^") + bracketContent(all) + QStringLiteral("]+")), literal(from),
              literal(to), literal(QStringLiteral("[^") + bracketContent(ascii) + QStringLiteral("]+")),
-             literal(QStringLiteral("^[^") + bracketContent(all) + QStringLiteral("]*[+]")));
+             literal(QStringLiteral("^[^") + bracketContent(all) + QStringLiteral("]*[+]")), create);
 }
 
 QString quotedName(const QString& name)
@@ -300,39 +301,71 @@ QString quotedName(const QString& name)
     return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The functions, made with `create` (CREATE, or CREATE OR REPLACE for a store
+// whose functions are older).
+QStringList functionStatements(const QString& schema, const QString& create)
+{
+    const Rules rules = readRules();
+    return {
+        digitsFunction(schema, rules, create),
+        patternFunction(schema, rules, create),
+        // SQL functions of one expression: the planner puts the expression in
+        // the statement and works out the regular expression of a constant
+        // pattern there, once. "C" keeps the column's collation out of the
+        // regular expression.
+        QStringLiteral("%2 FUNCTION %1.persian_like(string text, pattern text) RETURNS boolean\n"
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
+                       "SELECT (string COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) "
+                       "%1.persian_like_regex(pattern)\n"
+                       "$body$")
+            .arg(schema, create),
+        QStringLiteral("%2 FUNCTION %1.persian_not_like(string text, pattern text) RETURNS boolean\n"
+                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
+                       "SELECT (string COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.!~) "
+                       "%1.persian_like_regex(pattern)\n"
+                       "$body$")
+            .arg(schema, create),
+    };
+}
+
 } // namespace
 
 QStringList statements(const QString& schemaName)
 {
     const QString schema = quotedName(schemaName);
-    const Rules rules = readRules();
+    return QStringList{collationStatement(schemaName, QStringLiteral("nocase"))}
+           << functionStatements(schema, QStringLiteral("CREATE"))
+           << QStringLiteral(
+                  "CREATE OPERATOR %1.~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = %1.persian_like, "
+                  "NEGATOR = OPERATOR(%1.!~~), RESTRICT = matchingsel, JOIN = matchingjoinsel)")
+                  .arg(schema)
+           << QStringLiteral(
+                  "CREATE OPERATOR %1.!~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = %1.persian_not_like, "
+                  "NEGATOR = OPERATOR(%1.~~), RESTRICT = matchingsel, JOIN = matchingjoinsel)")
+                  .arg(schema)
+           << recordStatements(schemaName);
+}
+
+QString collationStatement(const QString& schema, const QString& name)
+{
+    return QStringLiteral("CREATE COLLATION %1.%2 (provider = icu, locale = 'fa-IR-u-kn-true')")
+        .arg(quotedName(schema), quotedName(name));
+}
+
+QStringList replaceFunctionStatements(const QString& schema)
+{
+    return functionStatements(quotedName(schema), QStringLiteral("CREATE OR REPLACE"));
+}
+
+QStringList recordStatements(const QString& schemaName)
+{
+    const QString table = quotedName(schemaName) + QStringLiteral(".textrules");
     return {
-        QStringLiteral("CREATE COLLATION %1.nocase (provider = icu, locale = 'fa-IR-u-kn-true')").arg(schema),
-        digitsFunction(schema, rules),
-        patternFunction(schema, rules),
-        // SQL functions of one expression: the planner puts the expression in
-        // the statement and works out the regular expression of a constant
-        // pattern there, once. "C" keeps the column's collation out of the
-        // regular expression.
-        QStringLiteral("CREATE FUNCTION %1.persian_like(string text, pattern text) RETURNS boolean\n"
-                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
-                       "SELECT (string COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.~) "
-                       "%1.persian_like_regex(pattern)\n"
-                       "$body$")
-            .arg(schema),
-        QStringLiteral("CREATE FUNCTION %1.persian_not_like(string text, pattern text) RETURNS boolean\n"
-                       "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $body$\n"
-                       "SELECT (string COLLATE pg_catalog.\"C\") OPERATOR(pg_catalog.!~) "
-                       "%1.persian_like_regex(pattern)\n"
-                       "$body$")
-            .arg(schema),
-        QStringLiteral("CREATE OPERATOR %1.~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = %1.persian_like, "
-                       "NEGATOR = OPERATOR(%1.!~~), RESTRICT = matchingsel, JOIN = matchingjoinsel)")
-            .arg(schema),
-        QStringLiteral(
-            "CREATE OPERATOR %1.!~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = %1.persian_not_like, "
-            "NEGATOR = OPERATOR(%1.~~), RESTRICT = matchingsel, JOIN = matchingjoinsel)")
-            .arg(schema),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version integer NOT NULL)").arg(table),
+        QStringLiteral("DELETE FROM %1").arg(table),
+        QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table).arg(RulesVersion),
+        // Every desk reads which rules the store has, whatever rights its role has.
+        QStringLiteral("GRANT SELECT ON %1 TO PUBLIC").arg(table),
     };
 }
 

@@ -28,10 +28,24 @@
 // error. LIKE on char(n) columns stays the server's own.
 namespace ServerText {
 
+// The version of the rules below; a store records the version it has
+// (recordStatements), and one without a record has version 1, the rules before
+// blanks, half-spaces, hamza seats, accents, presentation forms, +98 and numbers
+// by value counted as readers count them.
+constexpr int RulesVersion = 2;
+constexpr int UnrecordedVersion = 1;
+
 // The statements that create the collation, the functions and the operators in
-// schema, which must exist; to be run once, in this order, when the store's
-// tables are created.
+// schema, which must exist, and record their version; to be run once, in this
+// order, when the store's tables are created.
 QStringList statements(const QString& schema);
+
+// What ServerTextUpgrade uses to bring older rules up to these: the collation
+// under `name`, the functions made anew in place (the operators keep them), and
+// the record of RulesVersion in the table textrules, which every role may read.
+QString collationStatement(const QString& schema, const QString& name);
+QStringList replaceFunctionStatements(const QString& schema);
+QStringList recordStatements(const QString& schema);
 
 // What each session on the store runs first: the schema, then pg_catalog.
 QString searchPathStatement(const QString& schema);

@@ -29,6 +29,7 @@ public:
     virtual bool lost() const = 0;
     virtual void backUpInto(const QString& file) = 0;
     virtual QStringList integrityCheck() = 0;
+    virtual QString notice() const { return {}; }
 
     // The engines' own handles, for the tests and the benchmark that compare with them.
     virtual sqlite3* fileHandle() const { return nullptr; }

@@ -167,6 +167,36 @@ private slots:
         if (!m_store->onServer())
             QCOMPARE(QFile::exists(m_store->path()), damage != QLatin1String("remove"));
     }
+
+    // Text rules older than the program's that this desk could not bring up to
+    // date (a view of the office's own on Phone.Name stops it): the program starts,
+    // says so once over the main window, and searches with them.
+    void olderServerRulesAreToldOnceOverTheMainWindow()
+    {
+        if (!m_store->onServer())
+            QSKIP("a file has no text rules of its own");
+        m_store->exec(QStringLiteral("DELETE FROM phonebook.textrules"));
+        m_store->exec(QStringLiteral("CREATE VIEW phonebook.names AS SELECT name FROM phonebook.phone"));
+        const int boxesBefore = MessageBox::shownCount();
+        int boxesWhileRunning = 0;
+        m_whenLoopRuns = [&] {
+            // After the calls queued at start-up.
+            QTimer::singleShot(0, FormMain, [&] {
+                boxesWhileRunning = MessageBox::shownCount() - boxesBefore;
+                FormMain->Close();
+            });
+        };
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QCOMPARE(RunProgram(), 0);
+        QCOMPARE(boxesWhileRunning, 1);
+        QCOMPARE(MessageBox::shownCount(), boxesBefore + 1);
+        QVERIFY2(MessageBox::lastText().contains(QStringLiteral("قواعد جست‌وجوی سرور از قواعد این برنامه "
+                                                                "قدیمی‌ترند")) &&
+                     MessageBox::lastText().contains(QStringLiteral("phonebook-tool upgrade-server")),
+                 qPrintable(MessageBox::lastText()));
+        QCOMPARE(MessageBox::lastIcon(), QMessageBox::Information);
+        m_store->exec(QStringLiteral("DROP VIEW phonebook.names"));
+    }
 };
 
 PROGRAM_TEST_MAIN(StartupTest)

@@ -226,6 +226,10 @@ void checkServer(const Connection& server, DatabaseCheck::Report& report)
     if (!phoneAsExpected || !groupsAsExpected)
         return;
     checkContents(server, report);
+    // Older rules still work, only not as the program's do; the check opens read-only
+    // and leaves them as they are.
+    if (!server.notice().isEmpty())
+        report.lines << QStringLiteral("Text rules: %1").arg(server.notice());
     // A directory made by an earlier version works on without it, only less quickly.
     Statement changes(server, ServerChangeStamp::presenceStatement(QLatin1String(Connection::ServerSchema)));
     if (changes.step() && changes.integer(0) != 2)

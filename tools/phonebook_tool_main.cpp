@@ -3,6 +3,8 @@
 #include "exchange/XlsxExport.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/ServerText.h"
+#include "store/ServerTextUpgrade.h"
 #include "tools/CreateDatabase.h"
 #include "tools/DatabaseCheck.h"
 #include "tools/MdbImport.h"
@@ -149,6 +151,32 @@ int check(const QStringList& arguments)
     const DatabaseCheck::Report report = DatabaseCheck::run(arguments[0]);
     QTextStream(report.healthy ? stdout : stderr) << report.lines.join(u'\n') << Qt::endl;
     return report.healthy ? 0 : 1;
+}
+
+// Opening the directory brings its text rules up to the program's where the role may
+// (ServerTextUpgrade); what stays older is said on stderr.
+int upgradeServer(const QStringList& arguments)
+{
+    if (!Connection::isServerLocation(arguments[0]))
+        return failWith(
+            QStringLiteral("upgrade-server takes a postgresql:// URI; a file follows the program's "
+                           "text rules whenever it is open."));
+    Connection connection;
+    connection.open(arguments[0]);
+    const QString shown = Connection::shownLocation(arguments[0]);
+    if (!connection.notice().isEmpty())
+        return failWith(connection.notice());
+    const int version =
+        ServerTextUpgrade::version(connection.server(), QLatin1String(Connection::ServerSchema));
+    if (version == 0)
+        return failWith(
+            QStringLiteral("%1 holds no directory; phonebook-tool create --database %1 makes one.")
+                .arg(shown));
+    print(QStringLiteral("The search rules on %1 are version %2; this program's are version %3.")
+              .arg(shown)
+              .arg(version)
+              .arg(ServerText::RulesVersion));
+    return 0;
 }
 
 int backup(const QStringList& arguments)
@@ -310,6 +338,14 @@ const QList<Subcommand>& subcommands()
         {QStringLiteral("check"), QStringLiteral("DB"),
          QStringLiteral("وارسی درستی پرونده و جدول‌های آن"),
          QStringLiteral("Checks the file's integrity and its tables and columns."), check},
+        {QStringLiteral("upgrade-server"), QStringLiteral("URI"),
+         QStringLiteral("به‌روز کردن قواعد جست‌وجوی سروری که نسخهٔ پیشین برنامه ساخته، به دست صاحب "
+                        "جدول‌ها"),
+         QStringLiteral(
+             "Brings the Persian search rules (order, LIKE, digits()) of a directory that an earlier "
+             "version made on the PostgreSQL server of URI up to this program's, in one transaction; "
+             "for the owner of its tables. The program does the same when such a role opens it."),
+         upgradeServer},
         {QStringLiteral("backup"), QStringLiteral("DB OUT"),
          QStringLiteral(
              "پشتیبان‌گیری در پرونده تازه، حتی هنگام کار برنامه"),
@@ -331,12 +367,14 @@ const QList<Subcommand>& subcommands()
         {QStringLiteral("sync-setup"),
          QStringLiteral("DB SERVER USER [--book NAME|URL | --new-book NAME] [--group NAME] [--every MINUTES] "
                         "[--trust FINGERPRINT]"),
-         QStringLiteral("برپایی همگام‌سازی با دفترچهٔ نشانی CardDAV (گوشی)"),
-         QStringLiteral("Finds the user's address books on a CardDAV server (RFC 6764) and makes the directory "
-                        "sync with the one named (or a new one); the password is read from "
-                        "PHONEBOOK_SYNC_PASSWORD or standard input and kept in the desktop's secret store, or "
-                        "in a file only the user may read. A card without a category goes to the group NAME "
-                        "(default «گوشی»)."),
+         QStringLiteral(
+             "برپایی همگام‌سازی با دفترچهٔ نشانی CardDAV (گوشی)"),
+         QStringLiteral(
+             "Finds the user's address books on a CardDAV server (RFC 6764) and makes the directory "
+             "sync with the one named (or a new one); the password is read from "
+             "PHONEBOOK_SYNC_PASSWORD or standard input and kept in the desktop's secret store, or "
+             "in a file only the user may read. A card without a category goes to the group NAME "
+             "(default «گوشی»)."),
          SyncCommands::setUp},
         {QStringLiteral("sync"), QStringLiteral("DB"),
          QStringLiteral("همگام‌سازی دوسویه با دفترچهٔ نشانی گوشی"),
@@ -345,7 +383,8 @@ const QList<Subcommand>& subcommands()
                         "version, and the phone's is kept in the table SyncConflict. For a scheduled job."),
          SyncCommands::sync},
         {QStringLiteral("sync-conflicts"), QStringLiteral("DB FOLDER"),
-         QStringLiteral("نسخه‌های گوشی که در ناسازگاری‌ها کنار گذاشته شد، هر یک در پرونده vCard"),
+         QStringLiteral("نسخه‌های گوشی که در ناسازگاری‌ها کنار گذاشته شد، هر یک در پرونده "
+                        "vCard"),
          QStringLiteral("Writes the phone's version of every contact changed on both sides, which the sync "
                         "kept, as one .vcf file each into FOLDER (never over a file there), for import-vcard "
                         "DB FOLDER to bring back."),
