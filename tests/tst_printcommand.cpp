@@ -31,8 +31,8 @@ private:
     Run runTool(const QStringList& arguments) const;
     // The lines of a PDF's text, each compact.
     static QStringList pdfLines(const QString& pdf);
-    // A text as compared: pdftotext's direction marks, the presentation forms of
-    // Arabic letters and every blank taken out, lam-alef in either order.
+    // A text as compared: pdftotext's direction marks and every blank taken out
+    // (poppler moves a blank beside a Latin word or a «،» in a Persian line).
     static QString compact(const QString& text);
 
     std::unique_ptr<TestDatabase> m_db;
@@ -58,7 +58,8 @@ const QString Street1 = QStringLiteral("خیابان آزادی");
 const QString Street2 = QStringLiteral("خیابان انقلاب");
 // Row 12, whose second address line is too long for the envelope's slot to hold the name too.
 const QString Addressee = QStringLiteral("مهندس علیرضا نیک‌پور");
-const QString LongAddressLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، روبه‌روی پارک "
+const QString LongAddressLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، روبه‌روی "
+                                               "پارک "
                                                "لاله، جنب مسجد جامع،");
 // A contact whose printed texts are searched for in the PDF's text layer: a
 // name with Latin letters, numbers in Persian digits.
@@ -133,17 +134,13 @@ PrintCommandTest::Run PrintCommandTest::runTool(const QStringList& arguments) co
 QString PrintCommandTest::compact(const QString& text)
 {
     QString result;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
-        const bool directionMark = (c >= QChar(0x200B) && c <= QChar(0x200F)) ||
+    for (const QChar c : text) {
+        const bool directionMark = c == QChar(0x200B) || c == QChar(0x200E) || c == QChar(0x200F) ||
                                    (c >= QChar(0x202A) && c <= QChar(0x202E)) ||
                                    (c >= QChar(0x2066) && c <= QChar(0x2069));
         if (!directionMark && !c.isSpace())
             result += c;
     }
-    // pdftotext gives the two letters of the lam-alef ligature in reverse order
-    // (it reads the ligature's ActualText left to right in a right-to-left
-    // line), so both orders compare as one.
-    result.replace(QStringLiteral("ال"), QStringLiteral("لا"));
     return result;
 }
 
@@ -294,20 +291,30 @@ void PrintCommandTest::textLayerHoldsStoredText_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("terms");
-    // Parts of the texts that poppler reads back in stored order. It reverses
-    // the two letters of the lam-alef ligature (پلاک reads پالک), sets a mark
-    // such as the hamza of «طبقهٔ» before its letter, drops the half-space and
-    // moves the blanks around a Latin word in a Persian line, so those are left out.
+    // Parts of the texts that poppler reads back in stored order: whole words,
+    // the lam-alef ligature, a mark over its letter and the half-space. Left
+    // out is what poppler reorders itself: it reads a Latin word, a digit or a
+    // «،» or «:» together with the blank to its left on the page, so the blank
+    // moves to its other side.
     const QString name = QStringLiteral("ایران (نمایندگی)");
     const QString city = QStringLiteral("اصفهان");
     const QString street = QStringLiteral("خیابان ولیعصر");
     QTest::newRow("contact list") << QStringList{"list", "DB", "OUT", "--name", "Sony"}
                                   << QStringList{name, city, AgencyHome, AgencyMobile, AgencyPostcode};
+    const QString lane = AgencyLane;
+    const QString floor = QStringLiteral("پلاک");
+    const QString storey = QStringLiteral("طبقهٔ دوم");
     QTest::newRow("envelope") << QStringList{"envelope", "DB", "OUT", "--row", QString::number(m_agencyRow)}
                               << QStringList{name,           city,         street,
+                                             lane,           floor,        storey,
                                              AgencyPostcode, AgencyMobile, QStringLiteral("صندوق پستی")};
+    QTest::newRow("envelope of a long address line")
+        << QStringList{"envelope", "DB", "OUT", "--row", "12"}
+        << QStringList{Addressee, QStringLiteral("کوچهٔ شهید احمدی"),
+                       QStringLiteral("روبه‌روی پارک")};
     QTest::newRow("group sheet") << QStringList{"group", "DB", "OUT", "--code", "6"}
-                                 << QStringList{name, city, street, AgencyPostcode, QStringLiteral("تلفن")};
+                                 << QStringList{name,  city,   street,         lane,
+                                                floor, storey, AgencyPostcode, QStringLiteral("تلفن")};
 }
 
 void PrintCommandTest::textLayerHoldsStoredText()
@@ -327,8 +334,8 @@ void PrintCommandTest::textLayerHoldsStoredText()
     extract.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(extract.waitForFinished());
     QString text = QString::fromUtf8(extract.readAllStandardOutput());
-    text.remove(
-        QRegularExpression(QStringLiteral("[\\x{200B}-\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    text.remove(QRegularExpression(
+        QStringLiteral("[\\x{200B}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
     text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     for (const QString& term : std::as_const(terms))
         QVERIFY2(text.contains(term), qPrintable(term + QStringLiteral(" not in: ") + text));

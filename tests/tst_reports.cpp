@@ -11,6 +11,7 @@
 #include "tests/support/VisualOrder.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
+#include "widgets/PrintDialog.h"
 #include "widgets/ProgressBox.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -317,7 +319,9 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("ad2");
         QTest::addColumn<QString>("ad3");
-        const QString longLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، روبه‌روی پارک "
+        const QString longLine = QStringLiteral("کوچهٔ شهید احمدی، پلاک ۱۲، طبقهٔ دوم، واحد ۵، "
+                                                "روبه‌روی "
+                                                "پارک "
                                                 "لاله، جنب مسجد جامع،");
         const QString shortLine = QStringLiteral("کوچهٔ دوم");
         QTest::newRow("search window, short lines") << "search" << shortLine << shortLine;
@@ -647,6 +651,49 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), first);
+    }
+
+    void previewPrintsPdfFileAsItSavesOne()
+    {
+        // A PDF file chosen in the print dialog is drawn as «ذخیره PDF» draws
+        // it, through cairo, with the pages the dialog asked for.
+        startWith(47);
+        const QList<ReportPage> pages = RepList->build();
+        QCOMPARE(pages.size(), 2);
+        ReportPreview preview(pages);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+        auto* print = preview.findChild<QAction*>(QStringLiteral("printAction"));
+        QVERIFY(print);
+
+        PrintDialog::setNextAnswer([](QPrinter&) { return false; });
+        print->trigger();
+        QVERIFY(!QFile::exists(path));
+
+        PrintDialog::setNextAnswer([&path](QPrinter& printer) {
+            printer.setOutputFileName(path);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 2);
+            return true;
+        });
+        print->trigger();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished());
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+                 qPrintable(infoText));
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Producer:\\s+cairo"))),
+                 qPrintable(infoText));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        // pdftotext sets the Latin digits in an embedding of their own.
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput())
+                                    .remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+        QVERIFY2(printed.contains(QStringLiteral("مخاطب 047")) &&
+                     !printed.contains(QStringLiteral("مخاطب 001")),
+                 qPrintable(printed));
     }
 
     void pagesWriteToPdf()

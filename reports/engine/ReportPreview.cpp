@@ -4,6 +4,7 @@
 #include "store/UserText.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FileDialog.h"
+#include "widgets/PrintDialog.h"
 #include "widgets/ProgressBox.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QToolBar>
@@ -186,11 +186,7 @@ void ReportPreview::print()
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    dialog.setMinMax(1, int(m_pages.size()));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrintDialog::ask(printer, this, int(m_pages.size())))
         return;
 
     ReportPrintRange range;
