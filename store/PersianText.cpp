@@ -75,7 +75,7 @@ char32_t letterOfForm(char32_t c)
 // fold() of a code point that is no presentation form.
 char32_t foldLetter(char32_t c);
 
-char32_t significant(char32_t c)
+char32_t significantOf(char32_t c)
 {
     c = letterOfForm(c);
     switch (c) {
@@ -94,6 +94,26 @@ char32_t significant(char32_t c)
         return Ignorable; // Arabic diacritics and hamza above and below; Latin accents
     return foldLetter(c);
 }
+
+// significantOf() for the one- and two-byte characters of UTF-8 (Latin and
+// Arabic letters, digits, marks), looked up rather than worked out for every
+// character of every row that LIKE reads.
+class SignificantTable
+{
+public:
+    SignificantTable()
+    {
+        for (char32_t c = 0; c < Size; ++c)
+            m_symbols[c] = significantOf(c);
+    }
+    char32_t operator()(char32_t c) const { return c < Size ? m_symbols[c] : significantOf(c); }
+
+private:
+    static constexpr char32_t Size = 0x800;
+    char32_t m_symbols[Size];
+};
+
+const SignificantTable significant;
 
 // What a waw with hamza counts as, given the symbol that follows it.
 char32_t hamzaOnWaw(char32_t next)
