@@ -5,6 +5,7 @@
 #include "exchange/PartialFile.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,14 +33,21 @@ void copyServer(Connection& source, const QString& path)
 
 } // namespace
 
-void DatabaseBackup::run(const QString& database, const QString& target)
+void DatabaseBackup::run(const QString& database, const QString& target, Existing existing)
 {
     Connection source;
     source.open(database);
     try {
         const QString prefix = QStringLiteral(".backup-");
         PartialFile::removeLeftovers(QFileInfo(target).absolutePath(), prefix);
-        if (QFileInfo::exists(target))
+        const QFileInfo targetFile(target);
+        // Replacing the open file would leave this and every other desk writing into
+        // a file that no longer has its name.
+        if (!source.isServer() && targetFile.exists() &&
+            targetFile.canonicalFilePath() == QFileInfo(source.path()).canonicalFilePath())
+            throw DatabaseError(UserText::pick(QStringLiteral("that is the directory itself"),
+                                               QStringLiteral("این خود دفتر تلفن است")));
+        if (targetFile.exists() && existing == Existing::Refuse)
             throw DatabaseError(QStringLiteral("a file of that name is there already"));
         // Written under a name of its own beside the target and renamed into place once
         // complete: a backup cut short leaves no file in the way of the next one.
@@ -48,7 +56,10 @@ void DatabaseBackup::run(const QString& database, const QString& target)
             copyServer(source, partial.path());
         else
             source.backUpInto(partial.path());
-        partial.putInPlace();
+        if (existing == Existing::Replace)
+            partial.replaceTarget();
+        else
+            partial.putInPlace();
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("Cannot back up %1 to %2: %3")
                                 .arg(QDir::toNativeSeparators(Connection::shownLocation(database)),

@@ -9,7 +9,13 @@
 class DatabaseBackup
 {
 public:
-    // Throws DatabaseError; an existing target is never touched, and a copy
-    // that fails half-way is removed.
-    static void run(const QString& database, const QString& target);
+    enum class Existing
+    {
+        Refuse, // a file at the target is left as it is, and the backup fails
+        Replace // the complete copy takes the place of a file at the target in one rename
+    };
+
+    // Throws DatabaseError; a copy that fails half-way is removed, and leaves a
+    // file at the target as it was. The database itself is never a target.
+    static void run(const QString& database, const QString& target, Existing existing = Existing::Refuse);
 };

@@ -1,6 +1,7 @@
 #include "exchange/DirectoryCopy.h"
 
 #include "data/Schema.h"
+#include "data/SenderAddress.h"
 #include "exchange/DirectoryIdentity.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
@@ -60,6 +61,7 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
                                       "max(_rowid_) FROM Phone))"));
         // The contacts keep the UIDs of their cards with the directory's identity.
         DirectoryIdentity::copy(from, to);
+        SenderAddress::copy(from, to);
         to.execute(QStringLiteral("COMMIT"));
     } catch (const DatabaseError&) {
         if (to.inTransaction())

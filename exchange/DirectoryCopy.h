@@ -6,7 +6,8 @@ class Connection;
 
 // Copies every group and contact of one open store into the empty tables of
 // another, file or server either way: the groups in their order, every contact
-// under the Row it has, and the directory's identity (DirectoryIdentity).
+// under the Row it has, the directory's identity (DirectoryIdentity) and the
+// envelopes' sender (SenderAddress).
 class DirectoryCopy
 {
 public:

@@ -99,6 +99,16 @@ void PartialFile::putInPlace()
     m_inPlace = true;
 }
 
+void PartialFile::replaceTarget()
+{
+    // The journal of a write cut short in the old file would be played back into
+    // the new one.
+    QFile::remove(m_target + JournalSuffix);
+    if (::rename(QFile::encodeName(path()).constData(), QFile::encodeName(m_target).constData()) != 0)
+        throw DatabaseError(errnoText(errno));
+    m_inPlace = true;
+}
+
 void PartialFile::removeLeftovers(const QString& folder, const QString& prefix)
 {
     const QRegularExpression name(

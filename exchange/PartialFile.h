@@ -24,6 +24,9 @@ public:
     // Gives the file its target's name; never replaces a file that appeared
     // there meanwhile. Throws DatabaseError.
     void putInPlace();
+    // Gives the file its target's name in one rename, over a file there: a reader of
+    // the target sees the old file or the new one, never a mix. Throws DatabaseError.
+    void replaceTarget();
 
     // Removes the hidden files "<prefix>XXXXXX" (and their journals) in `folder`
     // that killed runs left behind: those whose lock no live run holds.

@@ -1,12 +1,16 @@
 #include "mainwindow/ToolsMenu.h"
 
+#include "data/SenderAddress.h"
 #include "data/UnitDM.h"
 #include "exchange/ContactExchange.h"
 #include "exchange/DatabaseBackup.h"
+#include "exchange/DatabaseRestore.h"
 #include "exchange/OriginalFile.h"
 #include "exchange/XlsxExport.h"
 #include "mainwindow/PhoneSyncDialog.h"
+#include "mainwindow/SenderAddressDialog.h"
 #include "store/QueryDataset.h"
+#include "store/SolarDate.h"
 #include "store/Statement.h"
 #include "store/TableDataset.h"
 #include "store/UserText.h"
@@ -19,6 +23,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QMenu>
@@ -54,6 +59,14 @@ const QString XlsxFilter = QStringLiteral("Excel (*.xlsx);;* (*)");
 const QString BackupFilter = QStringLiteral("دفتر تلفن (*.mdb);;* (*)");
 const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته شد.");
 const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
+const QString RestoreCaption = QStringLiteral("بازگردانی از پشتیبان…");
+const QString RestoreQuestion = QStringLiteral(
+    "همهٔ گروه‌ها و نشانی‌های دفتر تلفن با آنچه در پشتیبان %1 است جایگزین "
+    "شود؟\n"
+    "دفتر کنونی پیش از آن در پرونده %2 نگه داشته می‌شود.");
+const QString RestoredText =
+    QStringLiteral("دفتر تلفن از پشتیبان %1 بازگردانده شد.\nدفتر پیش از بازگردانی در %2 نگه داشته شد.");
+const QString SenderCaption = QStringLiteral("نشانی فرستنده…");
 const QString SetUpSyncCaption = QStringLiteral("همگام‌سازی با گوشی…");
 const QString SyncNowCaption = QStringLiteral("همگام‌سازی اکنون");
 const QString SyncingText = QStringLiteral("همگام‌سازی: %1 از %2");
@@ -139,6 +152,9 @@ ToolsMenu::ToolsMenu(QMenuBar* menuBar, QWidget* window) : QObject(window), m_wi
     m_menu->addAction(ExportXlsxCaption, this, ErrorBox::slot(this, &ToolsMenu::exportSpreadsheet));
     m_menu->addSeparator();
     m_menu->addAction(BackupCaption, this, ErrorBox::slot(this, &ToolsMenu::backUp));
+    m_menu->addAction(RestoreCaption, this, ErrorBox::slot(this, &ToolsMenu::restore));
+    m_menu->addSeparator();
+    m_menu->addAction(SenderCaption, this, ErrorBox::slot(this, &ToolsMenu::setSender));
     m_menu->addSeparator();
     m_menu->addAction(SetUpSyncCaption, this, ErrorBox::slot(this, &ToolsMenu::setUpPhoneSync));
     m_menu->addAction(SyncNowCaption, this, ErrorBox::slot(this, &ToolsMenu::syncNow));
@@ -264,12 +280,43 @@ void ToolsMenu::exportSpreadsheet()
 
 void ToolsMenu::backUp()
 {
-    const QString file =
-        FileDialog::saveFile(m_window, BackupCaption, BackupFilter, QStringLiteral("dbphone-backup.mdb"));
+    // Named by the solar date and time, a new backup never meets an older one; a name
+    // the user picks again is replaced once the dialog asked.
+    const QString suggested =
+        QStringLiteral("dbphone-%1.mdb").arg(solar_file_stamp(QDateTime::currentDateTime()));
+    const QString file = FileDialog::saveOrReplaceFile(m_window, BackupCaption, BackupFilter, suggested);
     if (file.isEmpty())
         return;
-    DatabaseBackup::run(databasePath(), file);
-    MessageBox::information(BackedUpText.arg(QDir::toNativeSeparators(file)));
+    DatabaseBackup::run(databasePath(), file, DatabaseBackup::Existing::Replace);
+    MessageBox::information(BackedUpText.arg(UserText::leftToRightPart(QDir::toNativeSeparators(file))));
+}
+
+void ToolsMenu::restore()
+{
+    const QString database = databasePath();
+    // A server's directory is not restored from a file: the reason comes before any dialog.
+    DatabaseRestore::checkDirectory(database);
+    const QString backup = FileDialog::openFile(m_window, RestoreCaption, BackupFilter);
+    if (backup.isEmpty())
+        return;
+    DatabaseRestore::checkBackup(database, backup);
+    const QString keptCopy = DatabaseRestore::keptCopyPath(database, QDateTime::currentDateTime());
+    const auto shown = [](const QString& path) {
+        return UserText::leftToRightPart(QDir::toNativeSeparators(path));
+    };
+    if (MessageBox::questionNoByDefault(RestoreQuestion.arg(shown(backup), shown(keptCopy))) !=
+        QMessageBox::Yes)
+        return;
+    DatabaseRestore::run(database, backup, keptCopy);
+    reopenShownDatasets();
+    MessageBox::information(RestoredText.arg(shown(backup), shown(keptCopy)));
+}
+
+void ToolsMenu::setSender()
+{
+    SenderAddressDialog dialog(m_window, SenderAddress::read(DM->ADOConnection));
+    if (dialog.exec() == QDialog::Accepted)
+        SenderAddress::write(DM->ADOConnection, dialog.sender());
 }
 
 void ToolsMenu::setUpPhoneSync()

@@ -10,9 +10,10 @@ class QMenu;
 class QMenuBar;
 
 // The main window's menu «ابزار»: contacts in from and out to the files of
-// phones, mail programs and spreadsheets, and a backup of the database, each
-// through a file dialog and ending with what was done in a message box; and the
-// sync with a phone's CardDAV address book, by command and every so many minutes.
+// phones, mail programs and spreadsheets, and a backup of the database and its
+// restore, each through a file dialog and ending with what was done in a message
+// box; the envelopes' sender; and the sync with a phone's CardDAV address book, by
+// command and every so many minutes.
 class ToolsMenu : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,11 @@ public:
     void exportLdif();
     void exportSpreadsheet();
     void backUp();
+    // The directory file brought back to a backup the user picks, after a question;
+    // the directory as it was is kept beside it first.
+    void restore();
+    // The office's own sender for the envelopes.
+    void setSender();
     // The set-up of the sync with a phone, then its first sync.
     void setUpPhoneSync();
     void syncNow();

@@ -1,11 +1,23 @@
 #include "reports/UnitReport.h"
 
+#include "data/SenderAddress.h"
 #include "store/BidiText.h"
 #include "store/Dataset.h"
+
+#include <QRegularExpression>
 
 namespace {
 
 const QString QRLabel1Caption = QStringLiteral("فرستنده : شركت نیلاسپ");
+// Begins the sender's line when the office named its own.
+const QString SenderPrefix = QStringLiteral("فرستنده : ");
+// The fixed sender's boxes end at the left where their texts do; an office's own
+// lines, of any length, get the room up to the sheet's margin (mm).
+const QRectF FixedSenderName(27.52, 122.77, 61.65, 8.20);
+const QRectF FixedSenderPlace(33.87, 135.47, 55.30, 6.88);
+const QRectF OfficeSenderName(12.00, 122.77, 77.17, 8.20);
+const QRectF OfficeSenderPlace(12.00, 135.47, 77.17, 6.88);
+const QRectF OfficeSenderSecondLine(12.00, 142.60, 77.17, 6.88);
 const QString LaddCaption = QStringLiteral("گيرنده :");
 const QString LTelCaption = QStringLiteral("تلفن  :");
 const QString LPCCaption = QStringLiteral("كد پستي :");
@@ -35,12 +47,13 @@ TReport::TReport(QObject* parent) : BandReport(QStringLiteral("Report"), parent)
     setMargins(5, 10, 10, 10);
     TitleBand1 = addBand(ReportBand::Kind::Title, 113.77);
     // The labels stand on the sheet itself, placed from its corner.
-    QRLabel1 =
-        addText(nullptr, QStringLiteral("QRLabel1"), QRectF(27.52, 122.77, 61.65, 8.20), mitra(15, true));
+    QRLabel1 = addText(nullptr, QStringLiteral("QRLabel1"), FixedSenderName, mitra(15, true));
     QRLabel1->setCaption(QRLabel1Caption);
-    QRLabel3 =
-        addText(nullptr, QStringLiteral("QRLabel3"), QRectF(33.87, 135.47, 55.30, 6.88), mitra(13, true));
+    QRLabel3 = addText(nullptr, QStringLiteral("QRLabel3"), FixedSenderPlace, mitra(13, true));
     QRLabel3->setCaption(SenderPlace + BidiText::leftToRight(SenderBox));
+    // Under the fixed sender's two lines, for an office's second address line.
+    SenderSecondLine =
+        addText(nullptr, QStringLiteral("SenderSecondLine"), OfficeSenderSecondLine, mitra(13, true));
     Ladd = addText(nullptr, QStringLiteral("Ladd"), QRectF(182.03, 247.65, 10.85, 6.88), mitra(13, true));
     Ladd->setCaption(LaddCaption);
     QR1 = addText(nullptr, QStringLiteral("QR1"), QRectF(64.03, 247.65, 116.68, 7.41), mitra(14, false));
@@ -93,10 +106,46 @@ QString lineThenName(const ReportLabel& slot, const QString& line, const QString
     return name;
 }
 
+// The office's text with each number in it (a post-office box "۱۴۳۳۵-۱۸۷", a
+// telephone "021-44001122") isolated as the fixed sender's box is, so that it keeps
+// its typed order inside the Persian line.
+QString withNumbersIsolated(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("[0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669}]+(?:[-/.][0-9\\x{06F0}-\\x{06F9}\\x{0660}-"
+                       "\\x{0669}]+)*"));
+    QString result;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : number.globalMatch(text)) {
+        result += text.mid(done, match.capturedStart() - done) + BidiText::leftToRight(match.captured());
+        done = match.capturedEnd();
+    }
+    return result + text.mid(done);
+}
+
 } // namespace
+
+void TReport::fillSender(const Connection& store)
+{
+    const SenderAddress sender = SenderAddress::read(store);
+    if (sender.isEmpty()) {
+        QRLabel1->box = FixedSenderName;
+        QRLabel3->box = FixedSenderPlace;
+        QRLabel1->setCaption(QRLabel1Caption);
+        QRLabel3->setCaption(SenderPlace + BidiText::leftToRight(SenderBox));
+        SenderSecondLine->setCaption(QString());
+        return;
+    }
+    QRLabel1->box = OfficeSenderName;
+    QRLabel3->box = OfficeSenderPlace;
+    QRLabel1->setCaption(SenderPrefix + withNumbersIsolated(sender.name));
+    QRLabel3->setCaption(withNumbersIsolated(sender.firstLine));
+    SenderSecondLine->setCaption(withNumbersIsolated(sender.secondLine));
+}
 
 void TReport::fillSlotsFromSearchResult(const Dataset& contact, const QString& nameField)
 {
+    fillSender(contact.store());
     QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator +
                     shown(contact, QStringLiteral("Ad1")));
     const QString line = shown(contact, QStringLiteral("Ad2"));
@@ -115,6 +164,7 @@ void TReport::fillSlotsFromSearchResult(const Dataset& contact, const QString& n
 
 void TReport::fillSlotsFromGroupMember(const Dataset& contact)
 {
+    fillSender(contact.store());
     QR1->setCaption(shown(contact, QStringLiteral("City")) + SlotSeparator +
                     shown(contact, QStringLiteral("Ad1")));
     QR3->setCaption(shown(contact, QStringLiteral("Ad2")));

@@ -130,6 +130,11 @@ void Connection::backUpInto(const QString& file)
     m_store->backUpInto(file);
 }
 
+void Connection::restoreFrom(const QString& file)
+{
+    m_store->restoreFrom(file);
+}
+
 QStringList Connection::integrityCheck()
 {
     return m_store->integrityCheck();

@@ -88,6 +88,12 @@ public:
     // of it, page by page, waiting for a writer as a write would. A server's directory
     // is copied row by row instead (DirectoryCopy). Throws DatabaseError.
     void backUpInto(const QString& file);
+    // Makes this open file the database file `file` holds, page by page in one write
+    // transaction, as SQLite's online backup copies a file the other way: every other
+    // connection to it, in this process or another, reads the new contents from its
+    // next statement on. Waits for a reader or writer as a write would. Only a file
+    // is restored so. Throws DatabaseError.
+    void restoreFrom(const QString& file);
     // The file's integrity check: "ok" alone when it is whole, otherwise each finding;
     // nothing on a server, which keeps its pages whole itself.
     QStringList integrityCheck();

@@ -112,6 +112,9 @@ public:
     int displayRowCount() const;
     QVariant displayValue(int row, const Field& field) const;
     bool canModify() const { return !m_baseTable.isEmpty(); }
+    // The store the rows come from, for what a caller reads beside them (the
+    // envelope's sender beside its contact); writes go through the dataset.
+    const Connection& store() const { return m_connection; }
     // While disabled, moves of the current row are not announced; enabling
     // announces the row reached.
     void DisableControls() { ++m_controlsDisabled; }

@@ -126,17 +126,18 @@ QByteArray FileStore::changeStamp() const
     return QByteArray::number(version.integer(0)) + ':' + QByteArray::number(totalChanges());
 }
 
-// Copies all pages in one step, so that the copy is a single committed state;
-// a writer in the middle of its commit only makes it wait, as long as the
-// program itself would wait for a lock.
-void FileStore::backUpInto(const QString& file)
+namespace {
+
+// Copies all pages of `from` into `to` in one step, so that the copy is a single
+// committed state; a reader or writer of either file only makes it wait, as long as
+// the program itself would wait for a lock.
+void copyPages(sqlite3* to, sqlite3* from)
 {
-    const Handle target = openPlain(file);
     constexpr int PauseMs = 50;
     int waitedMs = 0;
-    sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", m_db, "main");
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(target.get())));
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(to)));
     int rc = SQLITE_OK;
     do {
         rc = sqlite3_backup_step(backup, -1);
@@ -149,6 +150,28 @@ void FileStore::backUpInto(const QString& file)
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+} // namespace
+
+void FileStore::backUpInto(const QString& file)
+{
+    const Handle target = openPlain(file);
+    copyPages(target.get(), m_db);
+}
+
+// The backup API writes the pages through this connection's own pager, under its
+// write lock and journal, so the file is never seen half restored and a crash
+// midway is rolled back like any write.
+void FileStore::restoreFrom(const QString& file)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Handle source(raw, &sqlite3_close);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
+                                : QString::fromUtf8(sqlite3_errstr(rc)));
+    copyPages(m_db, source.get());
 }
 
 QStringList FileStore::integrityCheck()

@@ -28,6 +28,7 @@ public:
     QByteArray changeStamp() const override;
     bool lost() const override { return false; }
     void backUpInto(const QString& file) override;
+    void restoreFrom(const QString& file) override;
     QStringList integrityCheck() override;
     sqlite3* fileHandle() const override { return m_db; }
 

@@ -295,3 +295,8 @@ void ServerStore::backUpInto(const QString&)
     // A file's pages are not a server's: its rows go into a new file instead.
     throw DatabaseError(QStringLiteral("A server's directory is backed up row by row, not page by page"));
 }
+
+void ServerStore::restoreFrom(const QString&)
+{
+    throw DatabaseError(QStringLiteral("A server's directory is not restored from a file's pages"));
+}

@@ -33,6 +33,7 @@ public:
     QByteArray changeStamp() const override;
     bool lost() const override;
     void backUpInto(const QString& file) override;
+    void restoreFrom(const QString& file) override;
     // A server keeps its own pages whole: nothing to report.
     QStringList integrityCheck() override { return {}; }
     pg_conn* serverHandle() const override { return m_server; }

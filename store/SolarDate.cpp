@@ -20,3 +20,13 @@ void date_shamsi(const QDate& day, QString& first, int firstCapacity, QString& s
                 .left(firstCapacity);
     second = persian.dayName(day.dayOfWeek()).left(secondCapacity);
 }
+
+QString solar_file_stamp(const QDateTime& moment)
+{
+    const QCalendar::YearMonthDay parts = QCalendar(QCalendar::System::Jalali).partsFromDate(moment.date());
+    return QStringLiteral("%1-%2-%3-%4")
+        .arg(parts.year, 4, 10, QLatin1Char('0'))
+        .arg(parts.month, 2, 10, QLatin1Char('0'))
+        .arg(parts.day, 2, 10, QLatin1Char('0'))
+        .arg(moment.time().toString(QStringLiteral("HHmm")));
+}

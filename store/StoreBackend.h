@@ -28,6 +28,7 @@ public:
     virtual QByteArray changeStamp() const = 0;
     virtual bool lost() const = 0;
     virtual void backUpInto(const QString& file) = 0;
+    virtual void restoreFrom(const QString& file) = 0;
     virtual QStringList integrityCheck() = 0;
     virtual QString notice() const { return {}; }
 

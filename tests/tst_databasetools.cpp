@@ -51,6 +51,9 @@ private slots:
     void commandExitStatus();
     void foldersAndLdifThroughTheCommand();
     void checkOnAServer();
+    void restoreWhileAnotherDeskReads();
+    void restoreRefuses_data();
+    void restoreRefuses();
     void hugeLinesAreQuotedByTheirStart_data();
     void hugeLinesAreQuotedByTheirStart();
     void nulInAnImportedTextIsRefusedByItsLine_data();
@@ -428,6 +431,123 @@ void DatabaseToolsTest::nulInAnImportedTextIsRefusedByItsLine()
     QVERIFY2(text.contains(QStringLiteral("was not imported; nothing was added:\n") + problem),
              qPrintable(text));
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
+}
+
+namespace {
+
+ToolRun runTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(PHONEBOOK_TOOL), arguments);
+    if (!tool.waitForFinished(60000))
+        return {};
+    return {tool.exitCode(), tool.readAllStandardOutput() + tool.readAllStandardError()};
+}
+
+QStringList keptCopies(const TestDatabase& db)
+{
+    return QDir(db.folder()).entryList({QStringLiteral("dbphone-before-restore-*")}, QDir::Files);
+}
+
+} // namespace
+
+// The command brings the file back to a backup while another desk is in the middle
+// of reading it: the restore waits for the read, which sees the directory whole as it
+// was; the desk's next read sees the backup. The directory as it was is kept beside it.
+void DatabaseToolsTest::restoreWhileAnotherDeskReads()
+{
+    TestDatabase db;
+    db.addGroup(1, QStringLiteral("دوستان"));
+    db.addContact(1, QStringLiteral("علی"));
+    const QString backup = db.folder() + QStringLiteral("/backup.mdb");
+    const ToolRun backedUp = runTool({QStringLiteral("backup"), db.path(), backup});
+    QVERIFY2(backedUp.status == 0, backedUp.printed.constData());
+    db.addContact(1, QStringLiteral("مریم"));
+
+    sqlite3* desk = nullptr;
+    QCOMPARE(sqlite3_open(db.path().toUtf8().constData(), &desk), SQLITE_OK);
+    auto count = [desk] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(desk, "SELECT count(*) FROM Phone", -1, &statement, nullptr);
+        const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return rows;
+    };
+    std::atomic<bool> reading = false;
+    QList<int> seenWhileReading;
+    std::thread reader([&] {
+        sqlite3_exec(desk, "BEGIN", nullptr, nullptr, nullptr);
+        seenWhileReading << count();
+        reading = true;
+        sqlite3_sleep(700);
+        seenWhileReading << count();
+        sqlite3_exec(desk, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    for (const QDeadlineTimer deadline(5000); !reading && !deadline.hasExpired();)
+        std::this_thread::yield();
+    const ToolRun restored = runTool({QStringLiteral("restore"), db.path(), backup});
+    reader.join();
+    QVERIFY2(restored.status == 0, restored.printed.constData());
+    QVERIFY2(restored.printed.startsWith("Restored "), restored.printed.constData());
+    QCOMPARE(seenWhileReading, (QList<int>{2, 2}));
+    QCOMPARE(count(), 1);
+    sqlite3_close(desk);
+    QCOMPARE(db.rows(QStringLiteral("SELECT Name FROM Phone")), QStringList{QStringLiteral("علی")});
+
+    const QStringList kept = keptCopies(db);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^dbphone-before-restore-1\\d{3}-\\d\\d-\\d\\d-\\d{4}\\.mdb$"))
+                 .match(kept[0])
+                 .hasMatch(),
+             qPrintable(kept[0]));
+    QVERIFY2(restored.printed.contains(kept[0].toUtf8()), restored.printed.constData());
+    const DatabaseCheck::Report report = DatabaseCheck::run(db.folder() + u'/' + kept[0]);
+    QVERIFY2(report.healthy, qPrintable(report.lines.join(u'\n')));
+    QVERIFY2(report.lines.join(u'\n').contains(QStringLiteral("Table Phone: columns as expected, 2 rows.")),
+             qPrintable(report.lines.join(u'\n')));
+}
+
+void DatabaseToolsTest::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("backup");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a text file") << QStringLiteral("notes.txt") << QString()
+                                 << QStringLiteral("is not a backup of a telephone directory");
+    QTest::newRow("a database of another program")
+        << QStringLiteral("other.db") << QString()
+        << QStringLiteral("is not a backup of a telephone directory");
+    QTest::newRow("the directory itself")
+        << QStringLiteral("dbphone.mdb") << QString() << QStringLiteral("is the directory itself");
+    QTest::newRow("a server's directory")
+        << QStringLiteral("backup.mdb") << QStringLiteral("postgresql://nobody@localhost:1/phones")
+        << QStringLiteral("a backup file restores a directory file only");
+}
+
+void DatabaseToolsTest::restoreRefuses()
+{
+    QFETCH(QString, backup);
+    QFETCH(QString, database);
+    QFETCH(QString, message);
+    TestDatabase db;
+    db.addContact(1, QStringLiteral("علی"));
+    QVERIFY(
+        runTool({QStringLiteral("backup"), db.path(), db.folder() + QStringLiteral("/backup.mdb")}).status ==
+        0);
+    db.addContact(1, QStringLiteral("مریم"));
+    QFile notes(db.folder() + QStringLiteral("/notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a database\n");
+    notes.close();
+    QFile(db.folder() + QStringLiteral("/other.db")).open(QIODevice::WriteOnly);
+    Connection::createFile(db.folder() + QStringLiteral("/other.db"),
+                           {QStringLiteral("CREATE TABLE Phone (Name TEXT)")});
+    const ToolRun run = runTool(
+        {QStringLiteral("restore"), database.isEmpty() ? db.path() : database, db.folder() + u'/' + backup});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.printed.contains(message.toUtf8()), run.printed.constData());
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("2")});
+    QCOMPARE(keptCopies(db), QStringList());
 }
 
 QTEST_GUILESS_MAIN(DatabaseToolsTest)

@@ -1,21 +1,46 @@
 #include "data/UnitDM.h"
+#include "mainwindow/SenderAddressDialog.h"
 #include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
 #include "store/Connection.h"
 #include "store/QueryDataset.h"
+#include "store/SolarDate.h"
 #include "store/Statement.h"
 #include "store/TableDataset.h"
+#include "tests/support/BoxWatcher.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
 
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
+
+// Which answer Enter gives in each message box that comes up.
+class DefaultButtonWatcher : public QObject
+{
+public:
+    DefaultButtonWatcher() { qApp->installEventFilter(this); }
+
+    QList<QMessageBox::StandardButton> answers;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show)
+            answers << box->standardButton(box->defaultButton());
+        return false;
+    }
+};
 
 // The main window's menu «ابزار»: imports and exports through its file dialogs,
 // what was done in a message box, and the windows' datasets read again.
@@ -45,6 +70,126 @@ private:
     }
 
     QString fileNamed(const QString& name) const { return m_program->store().folder() + u'/' + name; }
+
+    static QAction* command(const QString& caption)
+    {
+        for (QAction* action : FormMain->Tools->menu()->actions()) {
+            if (action->text() == caption)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // The names of the contacts in a directory, in the order of their rows.
+    static QStringList namesIn(const Connection& store)
+    {
+        Statement names(store, QStringLiteral("SELECT Name FROM Phone ORDER BY Row"));
+        QStringList stored;
+        while (names.step())
+            stored << names.text(0);
+        return stored;
+    }
+
+    static QStringList namesInFile(const QString& path)
+    {
+        Connection file;
+        file.open(path, Connection::Access::ReadOnly);
+        return namesIn(file);
+    }
+
+    // The copies of the directory a restore kept beside it.
+    QStringList keptCopies() const
+    {
+        return QDir(m_program->store().folder())
+            .entryList({QStringLiteral("dbphone-before-restore-*.mdb")}, QDir::Files);
+    }
+
+    // Picks «بازگردانی از پشتیبان…» with `backup` chosen in the file dialog and the
+    // first box answered with `answer` (none: it comes up and Escape answers it);
+    // returns the texts of the boxes that came up.
+    QStringList restoreFrom(const QString& backup, QMessageBox::StandardButton answer)
+    {
+        QAction* restore = command(QStringLiteral("بازگردانی از پشتیبان…"));
+        if (!restore)
+            return {QStringLiteral("no restore command")};
+        BoxWatcher shown; // a box that comes up is closed with Escape
+        FileDialog::setNextAnswer(backup);
+        if (answer != QMessageBox::NoButton)
+            MessageBox::setNextAnswer(answer);
+        const int before = MessageBox::shownCount();
+        restore->trigger();
+        QStringList texts = shown.texts;
+        if (MessageBox::shownCount() > before && texts.isEmpty())
+            texts << MessageBox::lastText();
+        return texts;
+    }
+
+    // Types into a field as a Persian keyboard sends the letters.
+    static void type(QWidget* dialog, const QString& field, const QString& text)
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        QVERIFY2(edit, qPrintable(field));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(edit->text(), text);
+    }
+
+    // Picks «نشانی فرستنده…» and hands its window to `interaction` once it is up.
+    static bool editSender(const std::function<void(SenderAddressDialog&)>& interaction)
+    {
+        bool ran = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<SenderAddressDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            watch.stop();
+            ran = true;
+            auto closeIt = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            interaction(*dialog);
+        });
+        watch.start(10);
+        QAction* sender = command(QStringLiteral("نشانی فرستنده…"));
+        if (sender)
+            sender->trigger();
+        return ran;
+    }
+
+    // The text of the envelope of the contact in `row` as phonebook-tool prints it, its
+    // direction marks and blanks taken out; empty once the reason is logged.
+    QString envelopeText(qint64 row) const
+    {
+        const QString pdf = fileNamed(QStringLiteral("envelope.pdf"));
+        QFile::remove(pdf);
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(PHONEBOOK_TOOL),
+                   {QStringLiteral("print"), QStringLiteral("envelope"), DM->ADOConnection.path(), pdf,
+                    QStringLiteral("--row"), QString::number(row)});
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) {
+            qWarning() << tool.readAllStandardError();
+            return {};
+        }
+        QProcess extract;
+        extract.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        extract.waitForFinished();
+        QString text = QString::fromUtf8(extract.readAllStandardOutput());
+        text.remove(QRegularExpression(
+            QStringLiteral("[\\s\\x{200B}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+        return text;
+    }
 
 private slots:
     void init()
@@ -225,6 +370,208 @@ private slots:
         while (names.step())
             stored << names.text(0);
         QCOMPARE(stored, QStringList{QStringLiteral("علی")});
+    }
+
+    // The dialog offers a name of the solar date and time; a file the user picks
+    // again (the dialog asked to replace it) is replaced by a whole new copy.
+    void backupNamedByDateReplacesAFileThere()
+    {
+        QFile old(fileNamed("old.mdb"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older backup");
+        old.close();
+        const QString before = solar_file_stamp(QDateTime::currentDateTime());
+        const QString done = run(QStringLiteral("پشتیبان‌گیری…"), old.fileName());
+        const QString after = solar_file_stamp(QDateTime::currentDateTime());
+        QVERIFY2(done.startsWith(QStringLiteral("پشتیبان در")), qPrintable(done));
+        const QString suggested = FileDialog::lastSuggestedName();
+        QVERIFY2(suggested == QStringLiteral("dbphone-%1.mdb").arg(before) ||
+                     suggested == QStringLiteral("dbphone-%1.mdb").arg(after),
+                 qPrintable(suggested));
+        QVERIFY2(QRegularExpression(QStringLiteral("^dbphone-14\\d\\d-\\d\\d-\\d\\d-\\d{4}\\.mdb$"))
+                     .match(suggested)
+                     .hasMatch(),
+                 qPrintable(suggested));
+        QCOMPARE(namesInFile(old.fileName()), QStringList{QStringLiteral("علی")});
+        // Nothing of the copy's making is left beside it.
+        QCOMPARE(QDir(m_program->store().folder()).entryList({QStringLiteral(".backup-*")}, QDir::Hidden),
+                 QStringList());
+    }
+
+    void backupOverTheDirectoryItselfIsRefused()
+    {
+        if (DM->ADOConnection.isServer())
+            QSKIP("a server's directory is no file to be picked");
+        const QString error = run(QStringLiteral("پشتیبان‌گیری…"), DM->ADOConnection.path());
+        QVERIFY2(error.contains(QStringLiteral("این خود دفتر تلفن است")), qPrintable(error));
+        QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
+        QCOMPARE(namesInFile(DM->ADOConnection.path()), QStringList{QStringLiteral("علی")});
+    }
+
+    // The directory goes back to the backup while another desk has it open: the
+    // windows and that desk read the backup's contacts, and the directory as it was
+    // is kept beside it.
+    void restoreWhileAnotherDeskHasTheFileOpen()
+    {
+        if (DM->ADOConnection.isServer())
+            QSKIP("restoring a file is refused on a server (restoreIsExplainedOnAServer)");
+        const QString backup = fileNamed("backup.mdb");
+        run(QStringLiteral("پشتیبان‌گیری…"), backup);
+        m_program->store().addContact(1, QStringLiteral("مریم"));
+        m_program->store().exec(QStringLiteral("UPDATE Grp SET Name = 'همکاران' WHERE Code = 1"));
+        Connection otherDesk;
+        otherDesk.open(DM->ADOConnection.path());
+        QCOMPARE(namesIn(otherDesk), (QStringList{QStringLiteral("علی"), QStringLiteral("مریم")}));
+        DM->TableSabt->Close();
+        DM->TableSabt->Open();
+        QCOMPARE(DM->TableSabt->RecordCount(), 2);
+
+        const QStringList boxes = restoreFrom(backup, QMessageBox::Yes);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(QStringLiteral("دفتر تلفن از پشتیبان")), qPrintable(boxes[0]));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name FROM Phone")),
+                 QStringList{QStringLiteral("علی")});
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name FROM Grp")),
+                 QStringList{QStringLiteral("دوستان")});
+        QCOMPARE(namesIn(otherDesk), QStringList{QStringLiteral("علی")});
+        QCOMPARE(DM->TableSabt->RecordCount(), 1);
+        QVERIFY(DM->TableGroup->Locate(QStringLiteral("Name"), {QStringLiteral("دوستان")}, 0));
+        // The other desk writes on into the restored file.
+        otherDesk.execute(QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (1, 'رضا')"));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"2"});
+
+        const QStringList kept = keptCopies();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(boxes[0].contains(kept[0]), qPrintable(boxes[0]));
+        QCOMPARE(namesInFile(fileNamed(kept[0])),
+                 (QStringList{QStringLiteral("علی"), QStringLiteral("مریم")}));
+    }
+
+    // The question comes up with No focused; Escape answers it so, and the
+    // restore changes nothing.
+    void restoreAnsweredNoChangesNothing()
+    {
+        if (DM->ADOConnection.isServer())
+            QSKIP("restoring a file is refused on a server (restoreIsExplainedOnAServer)");
+        const QString backup = fileNamed("backup.mdb");
+        run(QStringLiteral("پشتیبان‌گیری…"), backup);
+        m_program->store().addContact(1, QStringLiteral("مریم"));
+        DefaultButtonWatcher focused;
+        const QStringList boxes = restoreFrom(backup, QMessageBox::NoButton);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(QStringLiteral("جایگزین شود؟")), qPrintable(boxes[0]));
+        QCOMPARE(focused.answers, QList<QMessageBox::StandardButton>{QMessageBox::No});
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"2"});
+        QCOMPARE(keptCopies(), QStringList());
+    }
+
+    // What is not a backup of a directory is refused in Persian before any question,
+    // and nothing changes.
+    void restoreRefusesWhatIsNoBackup_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a text file") << QStringLiteral("notes.mdb")
+                                     << QStringLiteral("پشتیبان دفتر تلفن نیست");
+        QTest::newRow("a database of another program")
+            << QStringLiteral("other.db") << QStringLiteral("پشتیبان دفتر تلفن نیست");
+        QTest::newRow("no file there")
+            << QStringLiteral("missing.mdb") << QStringLiteral("پشتیبان دفتر تلفن نیست");
+        QTest::newRow("the directory itself") << QString() << QStringLiteral("خود دفتر تلفن است");
+    }
+
+    void restoreRefusesWhatIsNoBackup()
+    {
+        if (DM->ADOConnection.isServer())
+            QSKIP("restoring a file is refused on a server (restoreIsExplainedOnAServer)");
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QFile notes(fileNamed("notes.mdb"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("Name,Mobil\n");
+        notes.close();
+        QFile(fileNamed("other.db")).open(QIODevice::WriteOnly);
+        Connection::createFile(fileNamed("other.db"), {QStringLiteral("CREATE TABLE Phone (Name TEXT)")});
+        const QString path = file.isEmpty() ? DM->ADOConnection.path() : fileNamed(file);
+        const QStringList boxes = restoreFrom(path, QMessageBox::Yes);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].contains(reason), qPrintable(boxes[0]));
+        QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
+        // A Persian sentence: no English word of the command line in it.
+        QVERIFY2(!boxes[0].contains(QRegularExpression(QStringLiteral("\\b(is|not|the|Cannot)\\b"))),
+                 qPrintable(boxes[0]));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name FROM Phone")),
+                 QStringList{QStringLiteral("علی")});
+        QCOMPARE(keptCopies(), QStringList());
+    }
+
+    void restoreIsExplainedOnAServer()
+    {
+        if (!DM->ADOConnection.isServer())
+            QSKIP("a file is restored (restoreWhileAnotherDeskHasTheFileOpen)");
+        BoxWatcher shown;
+        command(QStringLiteral("بازگردانی از پشتیبان…"))->trigger();
+        QCOMPARE(shown.texts.size(), 1);
+        QVERIFY2(shown.texts[0].contains(QStringLiteral("روی سرور PostgreSQL است")),
+                 qPrintable(shown.texts[0]));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name FROM Phone")),
+                 QStringList{QStringLiteral("علی")});
+    }
+
+    // The office's sender, typed in «نشانی فرستنده…», is kept in the store and printed
+    // on the envelope with its numbers in their typed order; emptied, the envelope's
+    // fixed sender comes back.
+    void officeSenderOnTheEnvelope()
+    {
+        const qint64 row =
+            m_program->store().rows(QStringLiteral("SELECT Row FROM Phone")).value(0).toLongLong();
+        QVERIFY2(envelopeText(row).contains(QStringLiteral("فرستنده:شركتنیلاسپ")), "the fixed sender first");
+        const bool shown = editSender([](SenderAddressDialog& dialog) {
+            type(&dialog, QStringLiteral("senderName"), QStringLiteral("دفتر مرکزی پارس"));
+            type(&dialog, QStringLiteral("senderFirstLine"), QStringLiteral("شیراز - صندوق پستی ۷۱۳۴۵-۱۱۹۹"));
+            type(&dialog, QStringLiteral("senderSecondLine"), QStringLiteral("تلفن 071-32345678"));
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        QVERIFY2(shown, "the sender window did not come up");
+        QCOMPARE(
+            m_program->store().rows(QStringLiteral("SELECT Name, FirstLine, SecondLine FROM SenderAddress")),
+            QStringList{QStringLiteral("دفتر مرکزی پارس|شیراز - صندوق پستی ۷۱۳۴۵-۱۱۹۹|تلفن 071-32345678")});
+
+        const QString text = envelopeText(row);
+        QVERIFY2(text.contains(QStringLiteral("فرستنده:دفترمرکزیپارس")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("شیراز-صندوقپستی۷۱۳۴۵-۱۱۹۹")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("تلفن071-32345678")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("نیلاسپ")), qPrintable(text));
+        // A backup, of a file or of a server, carries the sender along.
+        run(QStringLiteral("پشتیبان‌گیری…"), fileNamed("with-sender.mdb"));
+        Connection backup;
+        backup.open(fileNamed("with-sender.mdb"), Connection::Access::ReadOnly);
+        QCOMPARE(SenderAddress::read(backup).name, QStringLiteral("دفتر مرکزی پارس"));
+
+        // The window opens with what is kept; emptied, the fixed sender is printed again.
+        QVERIFY(editSender([](SenderAddressDialog& dialog) {
+            QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("senderName"))->text(),
+                     QStringLiteral("دفتر مرکزی پارس"));
+            for (const char* field : {"senderName", "senderFirstLine", "senderSecondLine"})
+                type(&dialog, QLatin1String(field), QString());
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        }));
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM SenderAddress")),
+                 QStringList{"0"});
+        QVERIFY(envelopeText(row).contains(QStringLiteral("فرستنده:شركتنیلاسپ")));
+    }
+
+    // Given up, the window keeps nothing.
+    void senderWindowGivenUpKeepsNothing()
+    {
+        QVERIFY(editSender([](SenderAddressDialog& dialog) {
+            type(&dialog, QStringLiteral("senderName"), QStringLiteral("دفتر"));
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        }));
+        QVERIFY(SenderAddress::read(DM->ADOConnection).isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "exchange/ContactExchange.h"
 #include "exchange/DatabaseBackup.h"
+#include "exchange/DatabaseRestore.h"
 #include "exchange/XlsxExport.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
@@ -15,6 +16,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <QTextStream>
@@ -186,6 +188,16 @@ int backup(const QStringList& arguments)
     return 0;
 }
 
+int restore(const QStringList& arguments)
+{
+    const QString keptCopy = DatabaseRestore::keptCopyPath(arguments[0], QDateTime::currentDateTime());
+    DatabaseRestore::run(arguments[0], arguments[1], keptCopy);
+    print(QStringLiteral("Restored %1 from %2; the directory as it was is kept in %3.")
+              .arg(QDir::toNativeSeparators(arguments[0]), QDir::toNativeSeparators(arguments[1]),
+                   QDir::toNativeSeparators(keptCopy)));
+    return 0;
+}
+
 // The whole number a layout's option gives, or none once the reason is on stderr.
 std::optional<qint64> requiredNumber(const QCommandLineParser& parser, const QCommandLineOption& option,
                                      const QString& layout)
@@ -339,7 +351,8 @@ const QList<Subcommand>& subcommands()
          QStringLiteral("وارسی درستی پرونده و جدول‌های آن"),
          QStringLiteral("Checks the file's integrity and its tables and columns."), check},
         {QStringLiteral("upgrade-server"), QStringLiteral("URI"),
-         QStringLiteral("به‌روز کردن قواعد جست‌وجوی سروری که نسخهٔ پیشین برنامه ساخته، به دست صاحب "
+         QStringLiteral("به‌روز کردن قواعد جست‌وجوی سروری که نسخهٔ پیشین برنامه ساخته، به دست "
+                        "صاحب "
                         "جدول‌ها"),
          QStringLiteral(
              "Brings the Persian search rules (order, LIKE, digits()) of a directory that an earlier "
@@ -350,6 +363,15 @@ const QList<Subcommand>& subcommands()
          QStringLiteral(
              "پشتیبان‌گیری در پرونده تازه، حتی هنگام کار برنامه"),
          QStringLiteral("Copies the database to a new file, safely while the program uses it."), backup},
+        {QStringLiteral("restore"), QStringLiteral("DB BACKUP"),
+         QStringLiteral("بازگردانی دفتر تلفن از پرونده پشتیبان، حتی هنگام کار برنامه؛ دفتر کنونی "
+                        "پیش از آن نگه داشته می‌شود"),
+         QStringLiteral("Brings the directory file DB back to BACKUP, a backup of it, in place: a program "
+                        "that has DB open reads the restored contacts from its next step on. DB as it was "
+                        "is first kept beside it as dbphone-before-restore-YYYY-MM-DD-HHMM.mdb (solar date "
+                        "and time). Refuses a BACKUP that is not a whole directory, and a server's "
+                        "directory."),
+         restore},
         {QStringLiteral("print"),
          QStringLiteral("list DB OUT.pdf [--name TEXT | --group TEXT]\n"
                         "  phonebook-tool print envelope DB OUT.pdf --row N\n"
@@ -383,7 +405,8 @@ const QList<Subcommand>& subcommands()
                         "version, and the phone's is kept in the table SyncConflict. For a scheduled job."),
          SyncCommands::sync},
         {QStringLiteral("sync-conflicts"), QStringLiteral("DB FOLDER"),
-         QStringLiteral("نسخه‌های گوشی که در ناسازگاری‌ها کنار گذاشته شد، هر یک در پرونده "
+         QStringLiteral("نسخه‌های گوشی که در ناسازگاری‌ها کنار گذاشته شد، هر یک در "
+                        "پرونده "
                         "vCard"),
          QStringLiteral("Writes the phone's version of every contact changed on both sides, which the sync "
                         "kept, as one .vcf file each into FOLDER (never over a file there), for import-vcard "

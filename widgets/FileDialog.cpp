@@ -31,10 +31,20 @@ QString FileDialog::openFolder(QWidget* parent, const QString& caption)
 QString FileDialog::saveFile(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& suggestedName)
 {
+    s_lastSuggestedName = suggestedName;
     if (s_nextAnswer)
         return answered(s_nextAnswer);
     return QFileDialog::getSaveFileName(parent, caption, QDir::current().filePath(suggestedName), filter,
                                         nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QString FileDialog::saveOrReplaceFile(QWidget* parent, const QString& caption, const QString& filter,
+                                      const QString& suggestedName)
+{
+    s_lastSuggestedName = suggestedName;
+    if (s_nextAnswer)
+        return answered(s_nextAnswer);
+    return QFileDialog::getSaveFileName(parent, caption, QDir::current().filePath(suggestedName), filter);
 }
 
 void FileDialog::setNextAnswer(const QString& path)
