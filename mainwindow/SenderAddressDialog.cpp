@@ -1,5 +1,6 @@
 #include "mainwindow/SenderAddressDialog.h"
 
+#include "store/BidiText.h"
 #include "widgets/Look.h"
 
 #include <QDialogButtonBox>
@@ -16,9 +17,12 @@ const QString NameCaption = QStringLiteral("نام فرستنده:");
 const QString FirstLineCaption = QStringLiteral("نشانی:");
 const QString SecondLineCaption = QStringLiteral("دنبالهٔ نشانی:");
 const QString NameHint = QStringLiteral("شركت نیلاسپ");
-const QString FirstLineHint = QStringLiteral("تهران - صندوق پستی ۱۴۳۳۵-۱۸۷");
+// The box number isolated, as the envelope prints it, so that it keeps its typed order.
+const QString FirstLineHint =
+    QStringLiteral("تهران - صندوق پستی ") + BidiText::leftToRight(QStringLiteral("۱۴۳۳۵-۱۸۷"));
 const QString Explanation =
-    QStringLiteral("این نشانی روی پاکت‌های همهٔ میزهای این دفتر تلفن چاپ می‌شود. اگر همه را "
+    QStringLiteral("این نشانی روی پاکت‌های همهٔ میزهای این دفتر تلفن چاپ می‌شود. اگر همه "
+                   "را "
                    "خالی "
                    "بگذارید، فرستندهٔ همیشگی پاکت چاپ می‌شود.");
 const QString OkCaption = QStringLiteral("تأیید");
