@@ -1,3 +1,4 @@
+#include "data/SenderAddress.h"
 #include "data/UnitDM.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
@@ -371,6 +372,62 @@ private slots:
             const QString thirdLine = find(page, "QRLabel4")->lines.value(0);
             QVERIFY2(thirdLine.startsWith(ad3.left(10)), qPrintable(thirdLine));
         }
+    }
+
+    void envelopeCarriesTheOfficeSender_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("search window") << "search";
+        QTest::newRow("display by group") << "group";
+    }
+
+    // The sender the office keeps in the store is what both windows' envelopes print,
+    // each line whole in its box and its numbers in their typed order; emptied, the
+    // fixed sender is back.
+    void envelopeCarriesTheOfficeSender()
+    {
+        QFETCH(QString, window);
+        m_program = std::make_unique<TestProgram>([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("همکاران"));
+            store.addContact(1, QStringLiteral("علی"), {"", "88776655", "", "", "اصفهان"});
+        });
+        DM->QuerySearch->setActive(true);
+        DM->QueryMaster->setActive(true);
+        DM->QueryDetail->setActive(false);
+        DM->QueryDetail->setActive(true);
+        const auto envelope = [&window] {
+            if (window == "search")
+                Report->fillSlotsFromSearchResult(*DM->QuerySearch, QStringLiteral("Name"));
+            else
+                Report->fillSlotsFromGroupMember(*DM->QueryDetail);
+            return Report->build().value(0);
+        };
+        const QString place = QStringLiteral("تهران - خیابان ولیعصر - پلاک ۲۳۴ - صندوق پستی ۱۴۳۳۵-۱۸۷");
+        SenderAddress::write(DM->ADOConnection,
+                             {QStringLiteral("دفتر مرکزی پارس"), place, QStringLiteral("تلفن 021-88776655")});
+        ReportPage page = envelope();
+        const QMap<QString, QString> expected{
+            {QStringLiteral("QRLabel1"), QStringLiteral("فرستنده : دفتر مرکزی پارس")},
+            {QStringLiteral("QRLabel3"), place},
+            {QStringLiteral("SenderSecondLine"), QStringLiteral("تلفن 021-88776655")}};
+        for (auto line = expected.begin(); line != expected.end(); ++line) {
+            const std::optional<PlacedText> text = find(page, line.key());
+            QVERIFY2(text, qPrintable(line.key()));
+            QCOMPARE(text->lines.size(), 1);
+            QVERIFY2(!text->overflows, qPrintable(line.key()));
+            QCOMPARE(BidiText::withoutDirectionMarks(text->lines[0]), line.value());
+        }
+        QVERIFY(
+            find(page, "QRLabel3")->lines[0].contains(BidiText::leftToRight(QStringLiteral("۱۴۳۳۵-۱۸۷"))));
+        QVERIFY(find(page, "SenderSecondLine")
+                    ->lines[0]
+                    .contains(BidiText::leftToRight(QStringLiteral("021-88776655"))));
+
+        SenderAddress::write(DM->ADOConnection, {});
+        page = envelope();
+        QCOMPARE(find(page, "QRLabel1")->lines, QStringList({"فرستنده : شركت نیلاسپ"}));
+        QVERIFY(near(find(page, "QRLabel1")->box, QRectF(27.52, 122.77, 61.65, 8.20)));
+        QVERIFY(find(page, "SenderSecondLine")->lines.isEmpty());
     }
 
     // Contacts holding the numbers people really type, in all three digit sets.

@@ -422,9 +422,11 @@ private slots:
         Connection otherDesk;
         otherDesk.open(DM->ADOConnection.path());
         QCOMPARE(namesIn(otherDesk), (QStringList{QStringLiteral("علی"), QStringLiteral("مریم")}));
-        DM->TableSabt->Close();
-        DM->TableSabt->Open();
-        QCOMPARE(DM->TableSabt->RecordCount(), 2);
+        for (Dataset* shown : std::initializer_list<Dataset*>{DM->TableSabt, DM->QuerySearch}) {
+            shown->Close();
+            shown->Open();
+            QCOMPARE(shown->RecordCount(), 2);
+        }
 
         const QStringList boxes = restoreFrom(backup, QMessageBox::Yes);
         QCOMPARE(boxes.size(), 1);
@@ -435,6 +437,7 @@ private slots:
                  QStringList{QStringLiteral("دوستان")});
         QCOMPARE(namesIn(otherDesk), QStringList{QStringLiteral("علی")});
         QCOMPARE(DM->TableSabt->RecordCount(), 1);
+        QCOMPARE(DM->QuerySearch->RecordCount(), 1);
         QVERIFY(DM->TableGroup->Locate(QStringLiteral("Name"), {QStringLiteral("دوستان")}, 0));
         // The other desk writes on into the restored file.
         otherDesk.execute(QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (1, 'رضا')"));
