@@ -42,7 +42,6 @@ class ReportsTest : public QObject
 
 private:
     std::unique_ptr<TestProgram> m_program;
-    QTemporaryDir m_config;
 
     void startWith(int contactsInGroupOne, const QString& longName = {})
     {
@@ -117,13 +116,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        // The preview's remembered size goes to a settings folder of the test's own.
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    }
-
     void cleanup() { m_program.reset(); }
 
     void contactListPagesHold46Rows_data()
