@@ -753,11 +753,17 @@ private slots:
         QCOMPARE(across->value(), across->maximum());
         QCOMPARE(view->verticalScrollBar()->value(), 0);
 
-        first->resize(500, 400);
+        // Closed at the size it opened with, made smaller for this screen, it
+        // keeps nothing that would hold it small on a larger one.
         first->close();
+        QVERIFY(!QSettings(QStringLiteral("phonebook"), QStringLiteral("windows"))
+                     .contains(QStringLiteral("ReportPreview/size")));
         ReportPreview* second = openPreview(pages);
-        QCOMPARE(second->size(), QSize(500, 400));
+        second->resize(500, 400);
         second->close();
+        ReportPreview* third = openPreview(pages);
+        QCOMPARE(third->size(), QSize(500, 400));
+        third->close();
     }
 
     void homeAndEndGoToTheFirstAndLastPage()
@@ -813,7 +819,7 @@ private slots:
     }
 
     // A printer that leaves 5 mm of each edge blank gets the contact list, whose
-    // texts come within a millimetre of the edge, inside what it prints.
+    // frame lies 0.2 mm and texts less than 3 mm from the edge, inside what it prints.
     void printerMarginsKeepEveryNameOnThePaper()
     {
         startWith(47);

@@ -179,7 +179,9 @@ ReportPreview::ReportPreview(const QList<ReportPage>& pages, QWidget* parent)
     setLayoutDirection(Qt::RightToLeft);
     if (const QScreen* shownOn = screen()) {
         const QSettings settings(SettingsOrganization, SettingsFile);
-        resize(openingSize(settings.value(SizeSetting).toSize(), shownOn->availableGeometry().size()));
+        m_openingSize =
+            openingSize(settings.value(SizeSetting).toSize(), shownOn->availableGeometry().size());
+        resize(m_openingSize);
     }
 
     auto* tools = new QToolBar(this);
@@ -227,7 +229,9 @@ void ReportPreview::showEvent(QShowEvent* event)
 void ReportPreview::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    if (windowState() == Qt::WindowNoState) {
+    // Only a size the user gave: one made smaller for a small screen is not
+    // kept for a larger one.
+    if (windowState() == Qt::WindowNoState && size() != m_openingSize) {
         QSettings settings(SettingsOrganization, SettingsFile);
         settings.setValue(SizeSetting, size());
     }

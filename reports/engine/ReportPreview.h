@@ -79,4 +79,5 @@ private:
     ReportPageView* m_view;
     QLabel* m_pageNumber;
     bool m_shownBefore = false;
+    QSize m_openingSize;
 };
