@@ -1,6 +1,6 @@
 # Runs `cmake --install` of a build into an empty prefix and checks that the
 # program, its launcher and command, the menu entry, the icon, the manual pages
-# and the package's documents are there.
+# in English and Persian and the package's documents are there.
 # Called as: cmake -DBUILD_DIR=... -DPREFIX=... -DWITH_TOOL=0|1 -P CheckInstallTree.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -17,7 +17,8 @@ message(STATUS "Installed:\n  ${listing}")
 set(executables bin/phonebook bin/phonebook-launcher bin/phonebook-tool)
 set(expected ${executables} share/applications/phonebook.desktop
     share/icons/hicolor/scalable/apps/phonebook.svg share/man/man1/phonebook.1.gz
-    share/man/man1/phonebook-launcher.1.gz share/man/man1/phonebook-tool.1.gz
+    share/man/man1/phonebook-launcher.1.gz share/man/man1/phonebook-tool.1.gz share/man/fa/man1/phonebook.1.gz
+    share/man/fa/man1/phonebook-launcher.1.gz share/man/fa/man1/phonebook-tool.1.gz
     share/doc/phonebook/copyright share/doc/phonebook/changelog.gz)
 foreach(file IN LISTS expected)
     if(NOT EXISTS ${PREFIX}/${file})

@@ -24,7 +24,9 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
@@ -85,6 +87,7 @@ private:
         QString text;
         double left;
         double top;
+        double right;
     };
 
     static QList<PdfWord> pdfWords(const QString& pdf)
@@ -92,16 +95,25 @@ private:
         QProcess reader;
         reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         reader.waitForFinished();
-        static const QRegularExpression word(
-            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
         QList<PdfWord> words;
         for (const QRegularExpressionMatch& match :
              word.globalMatch(QString::fromUtf8(reader.readAllStandardOutput()))) {
             const QString text =
-                BidiText::withoutDirectionMarks(match.captured(3).normalized(QString::NormalizationForm_KC));
-            words.append({text, match.captured(1).toDouble(), match.captured(2).toDouble()});
+                BidiText::withoutDirectionMarks(match.captured(4).normalized(QString::NormalizationForm_KC));
+            words.append({text, match.captured(1).toDouble(), match.captured(2).toDouble(),
+                          match.captured(3).toDouble()});
         }
         return words;
+    }
+
+    static ReportPreview* openPreview(const QList<ReportPage>& pages)
+    {
+        auto* preview = new ReportPreview(pages);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->show();
+        return preview;
     }
 
 private slots:
@@ -751,6 +763,147 @@ private slots:
         QVERIFY2(printed.contains(QStringLiteral("مخاطب 047")) &&
                      !printed.contains(QStringLiteral("مخاطب 001")),
                  qPrintable(printed));
+    }
+
+    void previewOpensWithinTheScreen_data()
+    {
+        QTest::addColumn<QSize>("remembered");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("1366×768 laptop") << QSize() << QSize(1366, 768) << QSize(900, 720);
+        QTest::newRow("1366×768 less a panel") << QSize() << QSize(1366, 741) << QSize(900, 693);
+        QTest::newRow("1366×768 at 200 %") << QSize() << QSize(683, 384) << QSize(667, 336);
+        QTest::newRow("full HD") << QSize() << QSize(1920, 1080) << QSize(900, 1000);
+        QTest::newRow("remembered, fits") << QSize(700, 500) << QSize(1366, 768) << QSize(700, 500);
+        QTest::newRow("remembered on a larger screen")
+            << QSize(1800, 1000) << QSize(1366, 768) << QSize(1350, 720);
+    }
+
+    void previewOpensWithinTheScreen()
+    {
+        QFETCH(QSize, remembered);
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(ReportPreview::openingSize(remembered, available), expected);
+    }
+
+    void previewOpensOnThePagesRightSideAndKeepsItsSize()
+    {
+        QSettings(QStringLiteral("phonebook"), QStringLiteral("windows")).clear();
+        startWith(200);
+        const QList<ReportPage> pages = RepList->build();
+        ReportPreview* first = openPreview(pages);
+        const QRect screen = first->screen()->availableGeometry();
+        QVERIFY2(screen.width() < 900 || screen.height() < 1000,
+                 "the offscreen screen is larger than the old size");
+        QVERIFY2(first->width() <= screen.width() && first->height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1×%2 on %3×%4")
+                                .arg(first->width())
+                                .arg(first->height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        // The paper's own size at least, its right edge in view, where Persian lines start.
+        ReportPageView* view = first->view();
+        QVERIFY(view->zoom() >= view->logicalDpiX() / 25.4 - 1e-9);
+        QScrollBar* across = view->horizontalScrollBar();
+        QVERIFY2(across->maximum() > 0, "the page is no wider than the window");
+        QCOMPARE(across->value(), across->maximum());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+        // Closed at the size it opened with, made smaller for this screen, it
+        // keeps nothing that would hold it small on a larger one.
+        first->close();
+        QVERIFY(!QSettings(QStringLiteral("phonebook"), QStringLiteral("windows"))
+                     .contains(QStringLiteral("ReportPreview/size")));
+        ReportPreview* second = openPreview(pages);
+        second->resize(500, 400);
+        second->close();
+        ReportPreview* third = openPreview(pages);
+        QCOMPARE(third->size(), QSize(500, 400));
+        third->close();
+    }
+
+    void homeAndEndGoToTheFirstAndLastPage()
+    {
+        startWith(200);
+        const QList<ReportPage> pages = RepList->build();
+        QCOMPARE(pages.size(), 5);
+        ReportPreview* preview = openPreview(pages);
+        auto* number = preview->findChild<QToolBar*>()->findChildren<QLabel*>().value(0);
+        QVERIFY(number);
+        QTest::keyClick(preview->view(), Qt::Key_End);
+        QCOMPARE(preview->view()->currentPage(), 4);
+        QCOMPARE(number->text(), QStringLiteral("صفحهٔ ۵ از ۵"));
+        QTest::keyClick(preview->view(), Qt::Key_Home);
+        QCOMPARE(preview->view()->currentPage(), 0);
+        QCOMPARE(number->text(), QStringLiteral("صفحهٔ ۱ از ۵"));
+        // Other keys still scroll as in any view.
+        QTest::keyClick(preview->view(), Qt::Key_PageDown);
+        QVERIFY(preview->view()->verticalScrollBar()->value() > 0);
+        preview->close();
+    }
+
+    void printableFitShrinksAndCentresThePage_data()
+    {
+        QTest::addColumn<QMarginsF>("unprintable");
+        QTest::addColumn<QRectF>("sheet"); // where the sheet lands, in millimetres
+        QTest::newRow("to the edge") << QMarginsF() << QRectF(0, 0, 210, 297);
+        const double even = (210 - 8.4) / 210;
+        QTest::newRow("4.2 mm all round")
+            << QMarginsF(4.2, 4.2, 4.2, 4.2) << QRectF(4.2, (297 - 297 * even) / 2, 210 - 8.4, 297 * even);
+        const double tall = (297 - 12.7 - 4.2) / 297;
+        QTest::newRow("a wide bottom margin")
+            << QMarginsF(3, 4.2, 3, 12.7) << QRectF((210 - 210 * tall) / 2, 4.2, 210 * tall, 297 - 16.9);
+    }
+
+    void printableFitShrinksAndCentresThePage()
+    {
+        QFETCH(QMarginsF, unprintable);
+        QFETCH(QRectF, sheet);
+        const double unitsPerMillimetre = 600 / 25.4;
+        const QRectF landed = BandReport::printableFit(unprintable, unitsPerMillimetre)
+                                  .mapRect(QRectF(0, 0, 210 * unitsPerMillimetre, 297 * unitsPerMillimetre));
+        const QRectF inMillimetres(landed.x() / unitsPerMillimetre, landed.y() / unitsPerMillimetre,
+                                   landed.width() / unitsPerMillimetre, landed.height() / unitsPerMillimetre);
+        QVERIFY2(near(inMillimetres, sheet), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                            .arg(inMillimetres.x())
+                                                            .arg(inMillimetres.y())
+                                                            .arg(inMillimetres.width())
+                                                            .arg(inMillimetres.height())));
+        QVERIFY(inMillimetres.left() >= unprintable.left() - 1e-6);
+        QVERIFY(inMillimetres.right() <= 210 - unprintable.right() + 1e-6);
+        QVERIFY(inMillimetres.bottom() <= 297 - unprintable.bottom() + 1e-6);
+    }
+
+    // A printer that leaves 5 mm of each edge blank gets the contact list, whose
+    // frame lies 0.2 mm and texts less than 3 mm from the edge, inside what it prints.
+    void printerMarginsKeepEveryNameOnThePaper()
+    {
+        startWith(47);
+        const QList<ReportPage> pages = RepList->build();
+        constexpr double PointsPerMillimetre = 72 / 25.4;
+        QTemporaryDir dir;
+        for (const double blank : {0.0, 5.0}) {
+            const QString path = dir.filePath(QStringLiteral("list-%1.pdf").arg(blank));
+            QPdfWriter pdf(path);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(blank, blank, blank, blank), QPageLayout::Millimeter,
+                                          QMarginsF(blank, blank, blank, blank)));
+            BandReport::print(pages, pdf);
+            QList<PdfWord> words = pdfWords(path);
+            QVERIFY(words.size() > 100);
+            double left = 1000;
+            double right = 0;
+            for (const PdfWord& word : words) {
+                left = std::min(left, word.left);
+                right = std::max(right, word.right);
+            }
+            const double edge = std::min(left, 210 * PointsPerMillimetre - right) / PointsPerMillimetre;
+            if (blank == 0)
+                QVERIFY2(edge < 3, qPrintable(QString::number(edge))); // the layout as made
+            else
+                QVERIFY2(edge >= blank, qPrintable(QString::number(edge)));
+        }
     }
 
     void pagesWriteToPdf()

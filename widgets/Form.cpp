@@ -1,6 +1,7 @@
 #include "widgets/Form.h"
 
 #include "widgets/ErrorBox.h"
+#include "widgets/HelpGuide.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -256,6 +257,11 @@ void Form::closeEvent(QCloseEvent* event)
 
 bool Form::keyDown(QKeyEvent* key)
 {
+    // The guide comes up over whichever window F1 is pressed in, modal or not.
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+        HelpGuide::showOver(this);
+        return true;
+    }
     FormShortCut(key);
     if (key->key() != Qt::Key_Escape || !m_cancelButton || m_cancelButton->isHidden() ||
         !m_cancelButton->isEnabled())

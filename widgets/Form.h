@@ -81,7 +81,8 @@ private:
     class KeyDownRouter;
 
     // Called for each key-down in this window by the application-wide key router.
-    // Returns true when the key was used up by clicking the cancel button.
+    // Returns true when the key was used up: F1 showed the guide, or Escape
+    // clicked the cancel button.
     bool keyDown(QKeyEvent* key);
     void showAndActivate();
 

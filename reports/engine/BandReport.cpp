@@ -396,18 +396,41 @@ void printRange(const QList<ReportPage>& pages, const ReportPrintRange& range,
 
 } // namespace
 
+QTransform BandReport::printableFit(const QMarginsF& unprintable, double unitsPerMillimetre)
+{
+    const double width = PageWidth - unprintable.left() - unprintable.right();
+    const double height = PageHeight - unprintable.top() - unprintable.bottom();
+    const double scale = std::clamp(std::min(width / PageWidth, height / PageHeight), Tolerance, 1.0);
+    // The smaller page in the middle of the printable area.
+    const double left = unprintable.left() + (width - PageWidth * scale) / 2;
+    const double top = unprintable.top() + (height - PageHeight * scale) / 2;
+    return QTransform::fromTranslate(left * unitsPerMillimetre, top * unitsPerMillimetre).scale(scale, scale);
+}
+
 void BandReport::print(const QList<ReportPage>& pages, QPagedPaintDevice& device,
                        const ReportPrintRange& range, const PrintProgress& progress)
 {
+    // What the printer cannot reach, read before the layout asks for the whole sheet.
+    QPageLayout layout = device.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF unprintable = layout.minimumMargins();
+    if (layout.mode() != QPageLayout::FullPageMode) {
+        layout.setMode(QPageLayout::FullPageMode);
+        device.setPageLayout(layout);
+    }
     device.setPageSize(QPageSize(QPageSize::A4));
     device.setPageOrientation(QPageLayout::Portrait);
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter(&device);
     PainterCanvas canvas(painter);
     const double unitsPerMillimetre = device.logicalDpiX() / MillimetresPerInch;
+    const QTransform fit = printableFit(unprintable, unitsPerMillimetre);
     printRange(
         pages, range, progress, [&device] { device.newPage(); },
-        [&](const ReportPage& page) { paintPage(canvas, page, unitsPerMillimetre); });
+        [&](const ReportPage& page) {
+            painter.setTransform(fit);
+            paintPage(canvas, page, unitsPerMillimetre);
+        });
 }
 
 QByteArray BandReport::printPdf(const QList<ReportPage>& pages, const ReportPrintRange& range,

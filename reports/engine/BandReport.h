@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QFont>
 #include <QList>
+#include <QMarginsF>
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -151,7 +153,9 @@ public:
     // Called after every printed page with the count so far; answers whether to go on.
     using PrintProgress = std::function<bool(int printed)>;
 
-    // Prints the built pages on a device whose page is the whole A4 sheet.
+    // Prints the built pages on a device whose page is the whole A4 sheet. A
+    // printer that cannot print near the paper's edge gets each page made as
+    // much smaller as its printable area needs, so that no frame or name is cut.
     static void print(const QList<ReportPage>& pages, QPagedPaintDevice& device,
                       const ReportPrintRange& range = {}, const PrintProgress& progress = {});
     // Writes the built pages as a PDF file through Pango and cairo, whose text
@@ -159,6 +163,9 @@ public:
     // when cairo fails.
     static QByteArray printPdf(const QList<ReportPage>& pages, const ReportPrintRange& range = {},
                                const PrintProgress& progress = {});
+    // Where a sheet's drawing goes on a printer that leaves `unprintable`
+    // millimetres blank at each edge: scaled down to fit, and centred.
+    static QTransform printableFit(const QMarginsF& unprintable, double unitsPerMillimetre);
     static void paintPage(QPainter& painter, const ReportPage& page, double unitsPerMillimetre);
     static void paintPage(PageCanvas& canvas, const ReportPage& page, double unitsPerMillimetre);
 

@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -40,6 +43,11 @@ constexpr double ZoomFactor = 1.25;
 constexpr double SmallestZoom = 0.5;
 constexpr double LargestZoom = 12.0;
 constexpr QSize PreviewSize(900, 1000);
+// Room left on the screen for the window manager's frame and title bar.
+constexpr QSize FrameAllowance(16, 48);
+const QString SettingsOrganization = QStringLiteral("phonebook");
+const QString SettingsFile = QStringLiteral("windows");
+const QString SizeSetting = QStringLiteral("ReportPreview/size");
 
 } // namespace
 
@@ -80,6 +88,20 @@ void ReportPageView::fitWidth()
     setZoom(std::max(double(room), 1.0) / BandReport::PageWidth);
 }
 
+void ReportPageView::showFirstPageFromTheRight()
+{
+    const double paperSize = logicalDpiX() / MillimetresPerInch;
+    const double viewWidth = double(viewport()->width() - 2 * PageGap) / BandReport::PageWidth;
+    setZoom(std::max(paperSize, viewWidth));
+    horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+    showPage(0);
+}
+
+void ReportPageView::showPage(int page)
+{
+    verticalScrollBar()->setValue(int(std::lround(std::max(page, 0) * pageStep())));
+}
+
 int ReportPageView::currentPage() const
 {
     if (m_pages.isEmpty())
@@ -103,6 +125,16 @@ void ReportPageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+}
+
+void ReportPageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Home)
+        showPage(0);
+    else if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_End)
+        showPage(int(m_pages.size()) - 1);
+    else
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void ReportPageView::scrollContentsBy(int dx, int dy)
@@ -145,7 +177,12 @@ ReportPreview::ReportPreview(const QList<ReportPage>& pages, QWidget* parent)
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(PreviewTitle);
     setLayoutDirection(Qt::RightToLeft);
-    resize(PreviewSize);
+    if (const QScreen* shownOn = screen()) {
+        const QSettings settings(SettingsOrganization, SettingsFile);
+        m_openingSize =
+            openingSize(settings.value(SizeSetting).toSize(), shownOn->availableGeometry().size());
+        resize(m_openingSize);
+    }
 
     auto* tools = new QToolBar(this);
     QAction* printAction = tools->addAction(PrintText, this, &ReportPreview::print);
@@ -172,6 +209,32 @@ ReportPreview::ReportPreview(const QList<ReportPage>& pages, QWidget* parent)
     connect(m_view, &ReportPageView::currentPageChanged, this, &ReportPreview::showPageNumber);
     showPageNumber(0);
     m_view->setFocus();
+}
+
+QSize ReportPreview::openingSize(const QSize& remembered, const QSize& available)
+{
+    const QSize wanted = remembered.isValid() ? remembered : PreviewSize;
+    return wanted.boundedTo(available - FrameAllowance);
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        m_view->showFirstPageFromTheRight();
+    }
+}
+
+void ReportPreview::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Only a size the user gave: one made smaller for a small screen is not
+    // kept for a larger one.
+    if (windowState() == Qt::WindowNoState && size() != m_openingSize) {
+        QSettings settings(SettingsOrganization, SettingsFile);
+        settings.setValue(SizeSetting, size());
+    }
 }
 
 void ReportPreview::showPageNumber(int page)

@@ -21,6 +21,11 @@ public:
     double zoom() const { return m_zoom; }
     void setZoom(double pixelsPerMillimetre);
     void fitWidth();
+    // The paper's own size on the screen, or the view's width when that is
+    // larger, scrolled to the first page's top right corner, where Persian
+    // lines start.
+    void showFirstPageFromTheRight();
+    void showPage(int page);
     // The page most of the window shows, counted from 0.
     int currentPage() const;
 
@@ -28,6 +33,7 @@ signals:
     void currentPageChanged(int page);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -50,11 +56,20 @@ class ReportPreview : public QDialog
 public:
     ReportPreview(const QList<ReportPage>& pages, QWidget* parent = nullptr);
 
+    // The window's size on a screen whose free area is `available`: the size
+    // it last had (none when invalid) or its usual one, made smaller where the
+    // screen is, its frame included.
+    static QSize openingSize(const QSize& remembered, const QSize& available);
+
     ReportPageView* view() const { return m_view; }
     void print();
     // Asks for a new file and writes the pages into it as a PDF whose text
     // layer holds the stored text.
     void savePdf();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showPageNumber(int page);
@@ -63,4 +78,6 @@ private:
     const QList<ReportPage>& m_pages;
     ReportPageView* m_view;
     QLabel* m_pageNumber;
+    bool m_shownBefore = false;
+    QSize m_openingSize;
 };
