@@ -225,6 +225,26 @@ private slots:
         QCOMPARE(store().rows(QStringLiteral("SELECT count(*) FROM DeletedRow")), QStringList{"0"});
     }
 
+    // In the search window's edits Ctrl+Z first takes back the typing.
+    void typingIsTakenBackBeforeADeletion()
+    {
+        const QStringList contacts = store().rows(AllColumns);
+        listAllInTheSearchWindow(0);
+        deleteFromTheSearchWindow();
+        m_boxes->texts.clear();
+
+        FormSearch->ESearch->setFocus();
+        QTest::keyClicks(FormSearch->ESearch, QStringLiteral("x"));
+        pressUndo(FormSearch->ESearch);
+        QCOMPARE(FormSearch->ESearch->text(), QString());
+        QCOMPARE(m_boxes->texts, QStringList());
+        QCOMPARE(store().rows(AllColumns), contacts.mid(1));
+
+        pressUndo(FormSearch->ESearch);
+        QCOMPARE(m_boxes->texts, QStringList{QStringLiteral("۱ شخص برگردانده شد.")});
+        QCOMPARE(store().rows(AllColumns), contacts);
+    }
+
     // The main window's menu holds the command too.
     void undoIsInTheMainWindowsMenu()
     {
