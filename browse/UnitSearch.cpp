@@ -4,6 +4,7 @@
 #include "browse/ContactDetailArea.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
+#include "mainwindow/DeletionUndo.h"
 #include "mainwindow/UnitMain.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
@@ -19,9 +20,11 @@
 #include "widgets/LabeledEdit.h"
 #include "widgets/WindowKit.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -206,6 +209,10 @@ void TFormSearch::FormShortCut(QKeyEvent* key)
 {
     if (key->key() == Qt::Key_Escape)
         BitBtn1Click();
+    // An edit with typing to take back keeps Ctrl+Z for that.
+    const auto* edit = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    if (DeletionUndo::isUndoKey(key) && !(edit && edit->isUndoAvailable()))
+        DeletionUndo::run();
 }
 
 void TFormSearch::ESearchKeyUp()

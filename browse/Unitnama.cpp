@@ -2,8 +2,10 @@
 #include "widgets/Look.h"
 
 #include "browse/ContactDetailArea.h"
+#include "data/DeletedRows.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
+#include "mainwindow/DeletionUndo.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
 #include "store/DataSource.h"
@@ -89,6 +91,13 @@ TForm1::TForm1(QWidget* parent) : Form(parent)
     DBGrid2->setColumns({groupColumn(QStringLiteral("Code"), CodeTitle, 22),
                          groupColumn(QStringLiteral("Name"), GroupNameTitle, 148)});
     DBGrid2->setDataSourceName(QStringLiteral("DataSourceMaster"));
+    // Rows deleted here can be brought back.
+    DBGrid1->setRowDeleter([](Dataset& contacts) {
+        DeletedRows(DM->ADOConnection).deleteCurrent(contacts, DeletedRows::Kind::Contact);
+    });
+    DBGrid2->setRowDeleter([](Dataset& groups) {
+        DeletedRows(DM->ADOConnection).deleteCurrent(groups, DeletedRows::Kind::Group);
+    });
 
     auto addButton = [&](const QString& objectName, const QString& caption, int top) {
         auto* button = new QPushButton(caption, this);
@@ -131,6 +140,8 @@ void TForm1::FormShortCut(QKeyEvent* key)
 {
     if (key->key() == Qt::Key_Escape)
         Close();
+    if (DeletionUndo::isUndoKey(key))
+        DeletionUndo::run();
 }
 
 void TForm1::DBGrid1KeyPress(QKeyEvent* key)

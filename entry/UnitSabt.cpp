@@ -2,6 +2,7 @@
 #include "widgets/Look.h"
 
 #include "data/ContactColumns.h"
+#include "data/DeletedRows.h"
 #include "data/UnitDM.h"
 #include "groups/UnitListGroup.h"
 #include "mainwindow/UnitMain.h"
@@ -39,6 +40,9 @@ const QString DeleteQuestion = QStringLiteral("آيا اطلاعات حذف شو
 const QString DeletedMessage = QStringLiteral(".حذف شد");
 const QString GroupNotFoundMessage = QStringLiteral("گروه پيدا نشد");
 const QString ContactNotFoundMessage = QStringLiteral("شخص پيدا نشد");
+const QString CodeMissingMessage = QStringLiteral("کد گروه خالی است؛ شمارهٔ گروه را بنویسید یا آن را از فهرست "
+                                                  "گروه‌ها برگزینید.");
+const QString CodeNotNumberMessage = QStringLiteral("کد گروه «%1» عدد نیست. شمارهٔ گروه را با رقم بنویسید.");
 
 const QColor Blue(0x00, 0x00, 0xFF);
 const QColor TickGreen(0x00, 0x80, 0x00);
@@ -341,8 +345,14 @@ void TFSabt::BitBtn2Click()
         MessageBox::information(ContactNotFoundMessage);
         return;
     }
+    const std::optional<QVariant> groupCode = codeToWrite(DM->TableSabt->FieldValues(QStringLiteral("code")));
+    if (!groupCode) {
+        // The window stays open with everything typed, for the code to be corrected.
+        setModalResult(mrNone);
+        return;
+    }
     DM->TableSabt->Edit();
-    postContactFields();
+    postContactFields(*groupCode);
     MessageBox::information(EditedMessage);
     rerunSearchResults();
     Close();
@@ -350,14 +360,14 @@ void TFSabt::BitBtn2Click()
 
 void TFSabt::BitBtn3Click()
 {
-    if (MessageBox::question(DeleteQuestion) != QMessageBox::Yes)
+    if (MessageBox::questionNoByDefault(DeleteQuestion) != QMessageBox::Yes)
         return;
     if (!chosenContactIsCurrent()) {
         MessageBox::information(ContactNotFoundMessage);
         return;
     }
     DM->TableSabt->Edit();
-    DM->TableSabt->Delete();
+    DeletedRows(DM->ADOConnection).deleteCurrent(*DM->TableSabt, DeletedRows::Kind::Contact);
     m_chosenRow.reset();
     MessageBox::information(DeletedMessage);
     rerunSearchResults();
@@ -368,20 +378,40 @@ void TFSabt::BitBtn4Click()
     // Only an explicit No stops: closing the box from its title bar stores the contact.
     if (MessageBox::question(SaveQuestion) == QMessageBox::No)
         return;
+    const std::optional<QVariant> groupCode = codeToWrite({});
+    if (!groupCode)
+        return;
     DM->TableSabt->Open();
     DM->TableSabt->Append();
-    postContactFields();
+    postContactFields(*groupCode);
     MessageBox::information(SavedMessage);
     ngroup->clear();
     code->setFocus();
     clearEdits();
 }
 
-void TFSabt::postContactFields()
+std::optional<QVariant> TFSabt::codeToWrite(const QVariant& storedCode)
+{
+    const QString typed = code->text();
+    // A contact that another program or an old import left without a group stays so.
+    if (typed.trimmed().isEmpty() && m_chosenRow && storedCode.toString().trimmed().isEmpty())
+        return storedCode;
+    try {
+        return QVariant(StrToInt(typed));
+    } catch (const ConversionError&) {
+        MessageBox::information(typed.trimmed().isEmpty() ? CodeMissingMessage
+                                                          : CodeNotNumberMessage.arg(typed));
+        code->setFocus();
+        code->selectAll();
+        return std::nullopt;
+    }
+}
+
+void TFSabt::postContactFields(const QVariant& groupCode)
 {
     Dataset* contacts = DM->TableSabt;
-    WindowKit::postPendingRow(*contacts, [this, contacts] {
-        contacts->setFieldValues(QStringLiteral("code"), StrToInt(code->text()));
+    WindowKit::postPendingRow(*contacts, [this, contacts, groupCode] {
+        contacts->setFieldValues(QStringLiteral("code"), groupCode);
         for (const auto& [field, edit] : m_textFields)
             contacts->setFieldValues(field, edit->typedText());
     });

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QVariant>
 #include <optional>
 
 class BitBtn;
@@ -83,9 +84,13 @@ private:
     bool locateChosenContact();
     // Whether TableSabt stands on the contact chosen in the list.
     bool chosenContactIsCurrent() const;
-    // Fills the pending row of TableSabt from the edits and posts it; gives the row up
-    // when a step fails, before the error goes on.
-    void postContactFields();
+    // The group code to write: the typed number or, for a contact read without a group
+    // whose code box is still empty, its stored `storedCode`. Nothing when the code is
+    // refused; the user is told so and the focus goes to the code box.
+    std::optional<QVariant> codeToWrite(const QVariant& storedCode);
+    // Fills the pending row of TableSabt from the edits and groupCode and posts it; gives
+    // the row up when a step fails, before the error goes on.
+    void postContactFields(const QVariant& groupCode);
     void clearEdits();
     void rerunSearchResults();
 

@@ -1,6 +1,7 @@
 #include "groups/UnitGroup.h"
 #include "widgets/Look.h"
 
+#include "data/DeletedRows.h"
 #include "data/UnitDM.h"
 #include "store/Conversions.h"
 #include "store/DataSource.h" // DBGrid.h needs it complete
@@ -27,6 +28,9 @@ const QString CodeCaption = QStringLiteral("كد گروه");
 const QString NewNameCaption = QStringLiteral("نام گروه جديد");
 const QString DeleteCaption = QStringLiteral("حذف");
 const QString DeleteQuestion = QStringLiteral("آيا اطلاعات حذف شود ؟");
+// Put before the question when the group still has members.
+const QString MembersWarning = QStringLiteral(
+    "گروه «%1» %2 عضو دارد که پس از حذف گروه، بی‌گروه می‌مانند.");
 const QString CodeTitle = QStringLiteral("كد");
 const QString NameTitle = QStringLiteral("نام گروه");
 
@@ -117,6 +121,9 @@ TFormGroup::TFormGroup(QWidget* parent) : Form(parent)
     // The data module comes into being after this window.
     DBGrid1->setDataSourceName(QStringLiteral("DataSourceGroup"));
     DBGrid1->setGeometry(8, 40, 273, 457);
+    DBGrid1->setRowDeleter([](Dataset& groups) {
+        DeletedRows(DM->ADOConnection).deleteCurrent(groups, DeletedRows::Kind::Group);
+    });
 
     BitBtn2 =
         WindowKit::addBitBtn(this, QStringLiteral("BitBtn2"), DeleteCaption, buttonFont, {160, 504, 75, 25},
@@ -157,7 +164,35 @@ void TFormGroup::FormShow()
 void TFormGroup::FormShortCut(QKeyEvent* key)
 {
     if (key->key() == Qt::Key_Escape)
-        Close();
+        leave();
+}
+
+void TFormGroup::FormCloseRequest()
+{
+    leave();
+}
+
+// A change typed into the grid and still pending, in a cell editor or in the row, is
+// written first, as leaving its row writes it; should the store refuse it, the window
+// stays open with the error. The grid's own Escape, which comes after, then finds
+// nothing to give up.
+void TFormGroup::leave()
+{
+    DBGrid1->commitOpenEditor();
+    Dataset* groups = DM->TableGroup;
+    if (groups->Active() && groups->state() != Dataset::State::Browse) {
+        try {
+            if (groups->isModified())
+                groups->Post();
+            else
+                groups->Cancel();
+        } catch (...) {
+            // The back button has set the window's result already.
+            setModalResult(mrNone);
+            throw;
+        }
+    }
+    Close();
 }
 
 bool TFormGroup::eventFilter(QObject* watched, QEvent* event)
@@ -220,12 +255,29 @@ qint64 TFormGroup::largestStoredCode(const Connection& store)
 
 void TFormGroup::BitBtn1Click()
 {
-    Close();
+    leave();
 }
 
 void TFormGroup::BitBtn2Click()
 {
-    if (MessageBox::question(DeleteQuestion) != QMessageBox::Yes)
+    TableDataset* groups = DM->TableGroup;
+    const qint64 members =
+        groups->isEmpty() ? 0 : memberCount(DM->ADOConnection, groups->FieldValues(QStringLiteral("code")));
+    const QString question = members == 0
+                                 ? DeleteQuestion
+                                 : MembersWarning.arg(groups->FieldValues(QStringLiteral("name")).toString(),
+                                                      UserText::persianNumber(members)) +
+                                       QLatin1Char('\n') + DeleteQuestion;
+    if (MessageBox::questionNoByDefault(question) != QMessageBox::Yes)
         return;
-    DM->TableGroup->Delete();
+    DeletedRows(DM->ADOConnection).deleteCurrent(*groups, DeletedRows::Kind::Group);
+}
+
+qint64 TFormGroup::memberCount(const Connection& store, const QVariant& code)
+{
+    if (code.isNull())
+        return 0;
+    Statement members(store, QStringLiteral("SELECT count(*) FROM Phone WHERE Code = ?"));
+    members.bind(1, code);
+    return members.step() ? members.integer(0) : 0;
 }

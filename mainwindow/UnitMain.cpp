@@ -1,4 +1,5 @@
 #include "mainwindow/UnitMain.h"
+#include "mainwindow/DeletionUndo.h"
 #include "mainwindow/ToolsMenu.h"
 #include "widgets/Look.h"
 
@@ -102,6 +103,13 @@ TFormMain::TFormMain(QWidget* parent) : Form(parent)
     N7 = makeCommand(N3, N7Caption, Qt::Key_F7, &TFormMain::Label5Click);
     N8 = makeCommand(N3, N8Caption, Qt::Key_F8, &TFormMain::Label6Click);
     N9 = makeCommand(N4, N9Caption, Qt::Key_F10, &TFormMain::N9Click);
+    // After the described commands of its menu; Ctrl+Z of the main window alone, so
+    // that the edits of the other windows keep their own undo.
+    UndoDeletion = N2->addAction(DeletionUndo::caption());
+    UndoDeletion->setObjectName(QStringLiteral("UndoDeletion"));
+    UndoDeletion->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    UndoDeletion->setShortcutContext(Qt::WindowShortcut);
+    connect(UndoDeletion, &QAction::triggered, this, [] { ErrorBox::run(&DeletionUndo::run); });
     // After the described menus: contacts in and out, and backups.
     Tools = new ToolsMenu(MainMenu1, this);
     const int menuHeight = MainMenu1->sizeHint().height();

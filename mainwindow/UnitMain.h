@@ -31,6 +31,7 @@ public:
     QAction* N7;
     QAction* N8;
     QAction* N9;
+    QAction* UndoDeletion;
     ToolsMenu* Tools;
     // The client area below the menu; every position is relative to it.
     QWidget* Client;

@@ -31,6 +31,10 @@ QString notAnInteger(const QString& text)
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
+const QString CodeMissingMessage = QStringLiteral("کد گروه خالی است؛ شمارهٔ گروه را بنویسید یا آن را از فهرست "
+                                                  "گروه‌ها برگزینید.");
+const QString CodeNotNumberMessage = QStringLiteral("کد گروه «%1» عدد نیست. شمارهٔ گروه را با رقم بنویسید.");
+
 // Every text field of a contact holds `text`.
 QStringList contactWith(const QString& code, const QString& text)
 {
@@ -295,14 +299,16 @@ private slots:
     void addWithCodeThatIsNoNumber_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("empty") << "";
-        QTest::newRow("letters") << "x12";
-        QTest::newRow("beyond 32 bits") << "2147483648";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << CodeMissingMessage;
+        QTest::newRow("letters") << "x12" << CodeNotNumberMessage.arg("x12");
+        QTest::newRow("beyond 32 bits") << "2147483648" << CodeNotNumberMessage.arg("2147483648");
     }
 
     void addWithCodeThatIsNoNumber()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, message);
 
         TestProgram program;
         openForNewContact();
@@ -314,13 +320,14 @@ private slots:
 
         MessageBox::setNextAnswer(QMessageBox::Yes);
         QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
-        QCOMPARE(m_boxes->texts, QStringList{notAnInteger(typed)});
-        QCOMPARE(m_boxes->icons.value(0), QMessageBox::Critical);
+        QCOMPARE(m_boxes->texts, QStringList{message});
+        QCOMPARE(m_boxes->icons.value(0), QMessageBox::Information);
         QCOMPARE(storedContacts(program), QStringList());
         QCOMPARE(FSabt->code->text(), typed);
         QCOMPARE(FSabt->name->text(), QStringLiteral("علی"));
         QCOMPARE(FSabt->ngroup->text(), Earlier);
         QVERIFY(FSabt->isVisible());
+        QTRY_COMPARE(focused(), FSabt->code);
 
         // The next contact starts clean: only what it carries is stored.
         FSabt->code->setText(QStringLiteral("5"));
@@ -330,28 +337,66 @@ private slots:
         QCOMPARE(storedContacts(program), QStringList{"5|علی|||||||||||"});
     }
 
-    void editWithCodeThatIsNoNumber_data()
+    // A refused code leaves the window open with everything typed; corrected, the
+    // edit is written. A contact read without a group may stay without one.
+    void editWithACodeToCorrect_data()
     {
+        QTest::addColumn<QVariant>("storedCode");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("empty") << "";
-        QTest::newRow("letters") << "x";
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("group emptied") << QVariant(8) << "" << CodeMissingMessage << "";
+        QTest::newRow("letters") << QVariant(8) << "x" << CodeNotNumberMessage.arg("x") << "";
+        QTest::newRow("no group, left empty") << QVariant() << "" << QString() << "|پویا|2||||||||||";
+        QTest::newRow("empty text as group, left empty")
+            << QVariant(QString()) << "" << QString() << "|پویا|2||||||||||";
+        QTest::newRow("no group, letters typed") << QVariant() << "x" << CodeNotNumberMessage.arg("x") << "";
+        QTest::newRow("no group, given one") << QVariant() << "۳" << QString() << "3|پویا|2||||||||||";
     }
 
-    void editWithCodeThatIsNoNumber()
+    void editWithACodeToCorrect()
     {
+        QFETCH(QVariant, storedCode);
         QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        if (storedCode.typeId() == QMetaType::QString && !qEnvironmentVariableIsEmpty("PHONEBOOK_TEST_STORE"))
+            QSKIP("A server's integer Code holds no text.");
 
-        TestProgram program([](TestDatabase& db) { db.addContact(8, QStringLiteral("پویا"), {"1"}); });
-        runModally(Mode::Edit, 1, [typed] {
+        TestProgram program([&](TestDatabase& db) {
+            db.addContact(8, QStringLiteral("پویا"), {"1"});
+            db.exec(QStringLiteral("UPDATE Phone SET Code = %1")
+                        .arg(storedCode.isNull()                         ? QStringLiteral("NULL")
+                             : storedCode.typeId() == QMetaType::QString ? QStringLiteral("''")
+                                                                         : storedCode.toString()));
+        });
+        bool stayedOpen = false;
+        runModally(Mode::Edit, 1, [&] {
             QTRY_COMPARE(focused(), FSabt->code);
+            QCOMPARE(FSabt->code->text(), storedCode.toString().isEmpty() ? QString() : QStringLiteral("۸"));
             FSabt->code->setText(typed);
             FSabt->home->setText(QStringLiteral("2"));
+            if (message.isEmpty()) {
+                MessageBox::setNextAnswer(QMessageBox::Ok);
+                QTest::mouseClick(FSabt->BitBtn2, Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(FSabt->BitBtn2, Qt::LeftButton);
+            QCOMPARE(m_boxes->texts, QStringList{message});
+            QCoreApplication::processEvents();
+            stayedOpen = FSabt->isVisible() && FSabt->ModalResult() == Form::mrNone;
+            QCOMPARE(FSabt->home->text(), QStringLiteral("2"));
+            QCOMPARE(focused(), FSabt->code);
+            // Corrected, the same click writes it.
+            FSabt->code->setText(QStringLiteral("4"));
+            MessageBox::setNextAnswer(QMessageBox::Ok);
             QTest::mouseClick(FSabt->BitBtn2, Qt::LeftButton);
         });
         QVERIFY(!FSabt->isVisible());
-        QCOMPARE(m_boxes->texts, QStringList{notAnInteger(typed)});
+        QCOMPARE(stayedOpen, !message.isEmpty());
+        QCOMPARE(MessageBox::lastText(), EditedMessage);
         QCOMPARE(DM->TableSabt->state(), Dataset::State::Browse);
-        QCOMPARE(storedContacts(program), QStringList{"8|پویا|1||||||||||"});
+        QCOMPARE(storedContacts(program), QStringList{written.isEmpty() ? "4|پویا|2||||||||||" : written});
     }
 
     // A write the store refuses leaves no pending row behind that a later add, edit

@@ -88,6 +88,21 @@ void runGroupWindow(const std::function<void(GroupWindow&)>& interact)
     FormGroup->ShowModal();
 }
 
+// Hands the next message box that actually comes up to `answer`.
+void answerNextShownBox(const std::function<void(QMessageBox*)>& answer)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isActiveWindow())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(box);
+    });
+    poll->start(10);
+}
+
 // Clicks `button` on the next message box that actually comes up.
 void clickOnNextShownBox(QMessageBox::StandardButton button)
 {
@@ -253,7 +268,8 @@ private slots:
                 MessageBox::setNextAnswer(answer);
                 QTest::mouseClick(window.remove, Qt::LeftButton);
                 QCOMPARE(MessageBox::shownCount(), boxes + 1);
-                QCOMPARE(MessageBox::lastText(), DeleteQuestion);
+                // Before it, how many members the group has (see below).
+                QVERIFY(MessageBox::lastText().endsWith(DeleteQuestion));
                 QCOMPARE(MessageBox::lastIcon(), QMessageBox::Question);
                 QCOMPARE(program.store().rows(GroupsInFile).size(), 3);
             }
@@ -472,6 +488,116 @@ private slots:
                 QCOMPARE(MessageBox::shownCount(), boxes + 1); // the question alone
             QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده", "8|همسایه"}));
             QVERIFY(window.stillRunning());
+        });
+    }
+
+    // A change typed into the grid and not yet written when the window is left is
+    // written then, whichever way the window is left.
+    void aPendingGridChangeIsWrittenWhenTheWindowIsLeft_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("leaving");
+        for (const char* change : {"rename", "new row"})
+            for (const char* leaving : {"Escape", "back button", "closed from outside"})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(change), QLatin1String(leaving))))
+                    << change << leaving;
+    }
+
+    void aPendingGridChangeIsWrittenWhenTheWindowIsLeft()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, leaving);
+        TestProgram program([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("خانواده"));
+            store.addGroup(2, QStringLiteral("دوستان"));
+        });
+        runGroupWindow([&](GroupWindow& window) {
+            if (change == QLatin1String("rename")) {
+                const QPoint cell =
+                    window.grid->visualRect(window.grid->model()->index(1, NameColumn)).center();
+                QTest::mouseClick(window.grid->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(window.grid->viewport(), Qt::LeftButton, {}, cell);
+                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                QVERIFY(editor && editor != window.name);
+                editor->selectAll();
+                typeText(editor, QStringLiteral("رفقا"));
+                QTest::keyClick(editor, Qt::Key_Return);
+            } else {
+                window.clickCell(1, CodeColumn);
+                QTest::keyClick(window.grid, Qt::Key_Insert);
+                window.typeIntoCurrentCell(QStringLiteral("7"));
+                window.clickCell(2, NameColumn);
+                window.typeIntoCurrentCell(QStringLiteral("همسایه"));
+            }
+            // The row is still current: nothing is written yet.
+            QCOMPARE(program.store().rows(GroupsInFile), QStringList({"1|خانواده", "2|دوستان"}));
+            if (leaving == QLatin1String("Escape"))
+                QTest::keyClick(window.grid, Qt::Key_Escape);
+            else if (leaving == QLatin1String("back button"))
+                QTest::mouseClick(window.back, Qt::LeftButton);
+            else
+                FormGroup->close();
+        });
+        QVERIFY(!FormGroup->isVisible());
+        QCOMPARE(program.store().rows(GroupsInFile),
+                 change == QLatin1String("rename") ? QStringList({"1|خانواده", "2|رفقا"})
+                                                   : QStringList({"1|خانواده", "2|دوستان", "7|همسایه"}));
+        QCOMPARE(DM->TableGroup->state(), Dataset::State::Browse);
+    }
+
+    // A group that still has members says how many before the question, whose
+    // safe answer is the default.
+    void deletingAGroupWithMembersSaysHowMany_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("question");
+        const QString deleteQuestion = DeleteQuestion;
+        QTest::newRow("no members") << 0 << deleteQuestion;
+        QTest::newRow("one member") << 1
+                                    << QStringLiteral("گروه «دوستان» ۱ عضو دارد که پس از حذف گروه، "
+                                                      "بی‌گروه "
+                                                      "می‌مانند.\n") +
+                                           deleteQuestion;
+        QTest::newRow("twelve members") << 2
+                                        << QStringLiteral("گروه «همکاران» ۱۲ عضو دارد که پس از حذف گروه، "
+                                                          "بی‌گروه می‌مانند.\n") +
+                                               deleteQuestion;
+    }
+
+    void deletingAGroupWithMembersSaysHowMany()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, question);
+        TestProgram program([](TestDatabase& store) {
+            store.addGroup(1, QStringLiteral("خانواده"));
+            store.addGroup(2, QStringLiteral("دوستان"));
+            store.addGroup(3, QStringLiteral("همکاران"));
+            store.addContact(2, QStringLiteral("علی"));
+            for (int i = 0; i < 12; ++i)
+                store.addContact(3, QStringLiteral("همکار %1").arg(i));
+        });
+        runGroupWindow([&](GroupWindow& window) {
+            window.clickCell(row, NameColumn);
+            QString shown;
+            bool noIsDefault = false;
+            bool noHasFocus = false;
+            answerNextShownBox([&](QMessageBox* box) {
+                shown = box->text();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                noHasFocus = QApplication::focusWidget() == box->button(QMessageBox::No);
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            QTest::mouseClick(window.remove, Qt::LeftButton);
+            QCOMPARE(shown, question);
+            QVERIFY(noIsDefault);
+            QVERIFY(noHasFocus);
+            QCOMPARE(program.store().rows(GroupsInFile).size(), 3);
+
+            MessageBox::setNextAnswer(QMessageBox::Yes);
+            QTest::mouseClick(window.remove, Qt::LeftButton);
+            QCOMPARE(program.store().rows(GroupsInFile).size(), 2);
+            QCOMPARE(program.store().rows(ContactsInFile).size(), 13);
         });
     }
 

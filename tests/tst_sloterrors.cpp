@@ -208,9 +208,11 @@ private slots:
         QTest::newRow("group window's Enter in the new name")
             << Slot::GroupNameEnter << Failure::ReadOnlyFolder << QString() << journalNotMade << groups
             << (groups + QStringList{"همکاران"});
+        // The delete keeps the row to bring back in the same transaction, which its
+        // beginning refuses, before the dataset is reached.
         QTest::newRow("group window's delete button")
-            << Slot::GroupDeleteButton << Failure::ReadOnlyFolder << QStringLiteral("TableGroup: ")
-            << journalNotMade << groups << QStringList{"دوستان"};
+            << Slot::GroupDeleteButton << Failure::ReadOnlyFolder << QString() << journalNotMade << groups
+            << QStringList{"دوستان"};
         QTest::newRow("main window's search command")
             << Slot::MainSearchCommand << Failure::NoPhoneTable << QStringLiteral("QuerySearch: ")
             << QStringLiteral("no such table") << QStringList() << QStringList{"search window"};

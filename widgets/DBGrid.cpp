@@ -152,6 +152,16 @@ void DBGrid::hideEvent(QHideEvent* event)
     }
 }
 
+void DBGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     bool rowKey = false;
@@ -182,8 +192,12 @@ bool DBGrid::editRows(const QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
         if (data->displayRowCount() > 0 &&
-            MessageBox::confirmOkCancel(QString::fromLatin1(DeleteRecordQuestion)) == QMessageBox::Ok)
-            data->Delete();
+            MessageBox::confirmOkCancel(QString::fromLatin1(DeleteRecordQuestion)) == QMessageBox::Ok) {
+            if (m_deleter)
+                m_deleter(*data);
+            else
+                data->Delete();
+        }
         return true;
     }
     return false;

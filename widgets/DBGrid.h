@@ -5,6 +5,7 @@
 class Dataset;
 
 #include <QTableView>
+#include <functional>
 
 // A grid over the dataset of a data source. The grid's current row is the
 // dataset's current row, both ways. Unless read-only, cells are edited in
@@ -31,6 +32,11 @@ public:
     void setColumnField(int index, const QString& fieldName);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_model.isReadOnly(); }
+    // Hands what an open cell editor holds to the row, as leaving the cell does.
+    void commitOpenEditor();
+    // What Ctrl+Delete does to the current row once confirmed; Dataset::Delete unless
+    // the window keeps deleted rows to bring them back.
+    void setRowDeleter(const std::function<void(Dataset&)>& deleter) { m_deleter = deleter; }
 
 protected:
     void reset() override;
@@ -48,4 +54,5 @@ private:
 
     DBGridModel m_model;
     bool m_syncing = false;
+    std::function<void(Dataset&)> m_deleter;
 };

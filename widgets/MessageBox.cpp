@@ -98,7 +98,8 @@ QMessageBox::StandardButton MessageBox::questionNoByDefault(const QString& text)
 
 QMessageBox::StandardButton MessageBox::confirmOkCancel(const QString& text)
 {
-    return ask(QMessageBox::Question, text, {}, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    return ask(QMessageBox::Question, text, {}, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+               QMessageBox::Cancel);
 }
 
 void MessageBox::information(const QString& text)

@@ -21,7 +21,7 @@ public:
     // The same where Yes takes a risk: No is also what Enter answers.
     static QMessageBox::StandardButton questionNoByDefault(const QString& text);
 
-    // OK/Cancel confirmation; Escape and the title bar's close button answer Cancel.
+    // OK/Cancel confirmation; Escape, Enter and the title bar's close button answer Cancel.
     static QMessageBox::StandardButton confirmOkCancel(const QString& text);
 
     static void information(const QString& text);
