@@ -15,10 +15,13 @@
 #include "widgets/LabeledEdit.h"
 #include "widgets/MessageBox.h"
 
+#include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -97,6 +100,27 @@ private:
         QTest::keyClick(FormSearch->DBGrid1, key, modifiers);
         // A key that opens nothing leaves the check to run here, with the window hidden.
         QCoreApplication::processEvents();
+    }
+
+    // Clicks the title of a column of the grid, as the user does.
+    static void clickTitle(int column)
+    {
+        QHeaderView* titles = FormSearch->DBGrid1->horizontalHeader();
+        const int middle = titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2;
+        const QPoint at(middle, titles->height() / 2);
+        QCOMPARE(titles->logicalIndexAt(at), column);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    static QString currentName()
+    {
+        return columnTexts(FormSearch->DBGrid1, 2).value(currentRow(FormSearch->DBGrid1));
+    }
+
+    static QStringList reversed(QStringList texts)
+    {
+        std::reverse(texts.begin(), texts.end());
+        return texts;
     }
 
     static QString rowOf(const QString& name)
@@ -325,6 +349,110 @@ private slots:
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 1).value(int(listed.indexOf(Behram))), QStringLiteral("۱"));
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 3).value(int(listed.indexOf(Behram))), BehramDetails[0]);
         QCOMPARE(SearchStatementFirstLine, QStringLiteral("select * from phone "));
+    }
+
+    // A click on a column's title orders the shown result by that column: names as the
+    // show-all button orders them, numbers by their digits in any digit set, rows by
+    // value; a second click reverses, and a new search or button lists in its own order.
+    void columnTitlesSortTheShownResult()
+    {
+        TestDatabase& store = m_program->store();
+        store.addContact(2, QStringLiteral("ژاله"), {QStringLiteral("۰۲۱-۸۸۰۰")});
+        store.addContact(2, QStringLiteral("آرش"), {QStringLiteral("021-7700")});
+        store.addContact(3, QStringLiteral("یاسمن"), {QStringLiteral("٠٢١-٩٩")});
+        DBGrid* grid = FormSearch->DBGrid1;
+        FormSearch->BitBtn3->click();
+        waitForSearchResult();
+        const QStringList byName = columnTexts(grid, 2);
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        const QStringList byRow = columnTexts(grid, 2);
+        const QStringList rows = columnTexts(grid, 0);
+        QCOMPARE(rows.size(), 12);
+        QVERIFY(byName != byRow);
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        const QString chosen = currentName();
+        clickTitle(2);
+        QCOMPARE(columnTexts(grid, 2), byName);
+        QCOMPARE(currentName(), chosen);
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 2);
+        clickTitle(2);
+        QCOMPARE(columnTexts(grid, 2), reversed(byName));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        // Rows 10 to 12 come after 9, as numbers do.
+        clickTitle(0);
+        QCOMPARE(columnTexts(grid, 0), rows);
+        clickTitle(0);
+        QCOMPARE(columnTexts(grid, 0), reversed(rows));
+
+        clickTitle(3);
+        const QStringList byDigits{QStringLiteral("021-7700"), QStringLiteral("۰۲۱-۸۸۰۰"),
+                                   QStringLiteral("٠٢١-٩٩"), BehramDetails[0]};
+        QCOMPARE(columnTexts(grid, 3), QStringList(8, QString()) + byDigits);
+
+        // The show-all buttons and a new search keep their own orders.
+        FormSearch->BitBtn3->click();
+        waitForSearchResult();
+        QCOMPARE(columnTexts(grid, 2), byName);
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), -1);
+        clickTitle(2);
+        clickTitle(2);
+        QCOMPARE(columnTexts(grid, 2), reversed(byName));
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        QCOMPARE(columnTexts(grid, 2), byRow);
+
+        // The group search's result sorts as well, by the contact's name.
+        search(FormSearch->EditSearchCode, QStringLiteral("ان"));
+        QCOMPARE(grid->dataSource(), DM->DataSource1);
+        QStringList members = columnTexts(grid, 2);
+        QCOMPARE(members.size(), 10);
+        clickTitle(2);
+        QStringList membersByName = byName;
+        membersByName.removeIf([&](const QString& name) { return !members.contains(name); });
+        QCOMPARE(columnTexts(grid, 2), membersByName);
+    }
+
+    // A search that finds nothing says so where the grid's rows would be.
+    void emptyResultSaysSo()
+    {
+        auto* note = FormSearch->DBGrid1->findChild<QLabel*>(QStringLiteral("EmptyNote"));
+        QVERIFY(note);
+        search(FormSearch->ESearch, QStringLiteral("ب"));
+        QVERIFY(!note->isVisible());
+        search(FormSearch->ESearch, QStringLiteral("بخخ"));
+        QCOMPARE(FormSearch->DBGrid1->model()->rowCount(), 0);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("هیچ مخاطبی پیدا نشد"));
+        search(FormSearch->EditSearchCode, QStringLiteral("ناشناس"));
+        QVERIFY(note->isVisible());
+        search(FormSearch->EditSearchCode, GroupOneText);
+        QVERIFY(!note->isVisible());
+    }
+
+    // A number copied from the grid is the number as stored: pasted into the name
+    // search, it finds its contact.
+    void copiedNumberFindsItsContact()
+    {
+        m_program->store().addContact(2, QStringLiteral("مینا"), {QStringLiteral("021-44001122")});
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        DBGrid* grid = FormSearch->DBGrid1;
+        const int mina = int(columnTexts(grid, 2).indexOf(QStringLiteral("مینا")));
+        QVERIFY(mina >= 0);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(mina, 3));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("021-44001122"));
+
+        FormSearch->ESearch->setFocus();
+        FormSearch->ESearch->clear();
+        QTest::keyClick(FormSearch->ESearch, Qt::Key_V, Qt::ControlModifier);
+        waitForSearchResult();
+        QCOMPARE(columnTexts(grid, 2), QStringList{QStringLiteral("مینا")});
     }
 
     void keysInTheGridOpenTheContactItShows_data()
