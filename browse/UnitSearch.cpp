@@ -2,6 +2,7 @@
 #include "widgets/Look.h"
 
 #include "browse/ContactDetailArea.h"
+#include "browse/NumberMenu.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
 #include "mainwindow/UnitMain.h"
@@ -161,6 +162,7 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
                          column(QStringLiteral("Company"), CompanyTitle, 137, true),
                          column(QStringLiteral("Fax"), FaxTitle, 150, true)});
     DBGrid1->installEventFilter(this);
+    NumberMenu::attach(DBGrid1);
     QHeaderView* titles = DBGrid1->horizontalHeader();
     titles->setSectionsClickable(true);
     titles->setSortIndicatorShown(true);

@@ -1,3 +1,5 @@
+#include "browse/ContactCardDialog.h"
+#include "browse/NumberMenu.h"
 #include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
@@ -16,10 +18,16 @@
 #include "widgets/MessageBox.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -63,6 +71,18 @@ QStringList names(const char* spaceSeparated)
 }
 
 } // namespace
+
+// Takes the links the program hands to the desktop, in place of a phone program.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> links;
+
+public slots:
+    void open(const QUrl& link) { links << link; }
+};
 
 // The search window: searching while typing by name and by group name, what grid
 // and detail texts show, and the contact the grid shows opened, changed, deleted
@@ -115,6 +135,28 @@ private:
     static QString currentName()
     {
         return columnTexts(FormSearch->DBGrid1, 2).value(currentRow(FormSearch->DBGrid1));
+    }
+
+    static QMenu* shownMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+    static QStringList menuTexts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        return texts;
+    }
+
+    // Clicks the menu's item of that text, as the user does.
+    static void choose(QMenu* menu, const QString& text)
+    {
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto item = std::find_if(actions.begin(), actions.end(),
+                                       [&](const QAction* action) { return action->text() == text; });
+        QVERIFY2(item != actions.end(), qPrintable(text));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(*item).center());
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     static QStringList reversed(QStringList texts)
@@ -453,6 +495,111 @@ private slots:
         QTest::keyClick(FormSearch->ESearch, Qt::Key_V, Qt::ControlModifier);
         waitForSearchResult();
         QCOMPARE(columnTexts(grid, 2), QStringList{QStringLiteral("مینا")});
+    }
+
+    void dialledForm_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("separators") << QStringLiteral("021-4400 1122") << QStringLiteral("02144001122");
+        QTest::newRow("country code")
+            << QStringLiteral("+98 912 123 4567") << QStringLiteral("+989121234567");
+        QTest::newRow("plus after a bracket") << QStringLiteral("(+98) 21 88") << QStringLiteral("+982188");
+        QTest::newRow("Persian digits") << QStringLiteral("۰۹۱۲ ۱۲۳") << QStringLiteral("0912123");
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("٠٢١-٩٩") << QStringLiteral("02199");
+        QTest::newRow("extension left out") << QStringLiteral("021-44 x12") << QStringLiteral("02144");
+        QTest::newRow("Persian extension left out")
+            << QStringLiteral("۸۸۰۰ داخلی ۱۲") << QStringLiteral("8800");
+        QTest::newRow("plus inside") << QStringLiteral("0912+3") << QStringLiteral("09123");
+        QTest::newRow("no digit") << QStringLiteral("ندارد") << QString();
+        QTest::newRow("plus alone") << QStringLiteral("+") << QString();
+    }
+
+    void dialledForm()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, dialled);
+        QCOMPARE(NumberMenu::dialledForm(number), dialled);
+    }
+
+    // A number's menu, on a grid cell or a detail text, copies the number, hands tel: and
+    // sms: links with its digits to the desktop, and shows its contact as a QR code
+    // that holds the contact's vCard.
+    void numberMenuCallsTextsAndShowsTheCard()
+    {
+        const QString home = QStringLiteral("۰۲۱-۴۴۰۰ ۱۱۲۲");
+        const QString mobile = QStringLiteral("+98 912 123 4567");
+        m_program->store().addContact(2, QStringLiteral("مینا"), {home, QString(), QString(), mobile});
+        LinkCatcher catcher;
+        for (const QString& scheme : {QStringLiteral("tel"), QStringLiteral("sms")})
+            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        const auto unset = qScopeGuard([] {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
+            QDesktopServices::unsetUrlHandler(QStringLiteral("sms"));
+        });
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        DBGrid* grid = FormSearch->DBGrid1;
+        const int mina = int(columnTexts(grid, 2).indexOf(QStringLiteral("مینا")));
+        QVERIFY(mina > 0);
+
+        // Right-clicked, the home number's cell offers its menu and makes its contact current.
+        const QPoint cell = grid->visualRect(grid->model()->index(mina, 3)).center();
+        QContextMenuEvent onCell(QContextMenuEvent::Mouse, cell, grid->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(grid->viewport(), &onCell);
+        QMenu* menu = shownMenu();
+        QVERIFY(menu);
+        QCOMPARE(currentName(), QStringLiteral("مینا"));
+        QCOMPARE(menuTexts(menu),
+                 QStringList({QStringLiteral("کپی شماره"), QStringLiteral("تماس با این شماره"),
+                              QStringLiteral("فرستادن پیامک به این شماره"), QString(),
+                              QStringLiteral("کد کیوآر مخاطب برای گوشی…")}));
+        choose(menu, QStringLiteral("تماس با این شماره"));
+        QCOMPARE(catcher.links, QList<QUrl>{QUrl(QStringLiteral("tel:02144001122"))});
+
+        // The mobile number below the grid: a message, and the number copied as stored.
+        QCOMPARE(FormSearch->DBText1->dataField(), QStringLiteral("Mobil"));
+        QContextMenuEvent onText(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 FormSearch->DBText1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(FormSearch->DBText1, &onText);
+        choose(shownMenu(), QStringLiteral("فرستادن پیامک به این شماره"));
+        QCOMPARE(catcher.links.value(1), QUrl(QStringLiteral("sms:+989121234567")));
+        QApplication::sendEvent(FormSearch->DBText1, &onText);
+        choose(shownMenu(), QStringLiteral("کپی شماره"));
+        QCOMPARE(QApplication::clipboard()->text(), mobile);
+
+        // No menu on a name.
+        const QPoint name = grid->visualRect(grid->model()->index(mina, 2)).center();
+        QContextMenuEvent onName(QContextMenuEvent::Mouse, name, grid->viewport()->mapToGlobal(name));
+        QApplication::sendEvent(grid->viewport(), &onName);
+        QVERIFY(!shownMenu());
+
+        QApplication::sendEvent(grid->viewport(), &onCell);
+        choose(shownMenu(), QStringLiteral("کد کیوآر مخاطب برای گوشی…"));
+        auto* dialog = FormSearch->findChild<ContactCardDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        const QByteArray card = dialog->card();
+        QVERIFY(card.contains(QStringLiteral("FN:مینا").toUtf8()));
+        QVERIFY(card.contains("+989121234567") || card.contains("+98 912 123 4567"));
+
+        // What a phone's camera reads from the code shown is that card.
+        const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (reader.isEmpty()) {
+            dialog->close();
+            QSKIP("zbarimg (zbar-tools) reads the code");
+        }
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("card.png"));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("CardCode"))->pixmap().save(picture));
+        QProcess read;
+        read.start(reader,
+                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), picture});
+        QVERIFY(read.waitForFinished(30000));
+        QCOMPARE(read.exitCode(), 0);
+        const QByteArray decoded = read.readAllStandardOutput();
+        QCOMPARE(decoded.left(card.size()), card);
+        dialog->close();
     }
 
     void keysInTheGridOpenTheContactItShows_data()
