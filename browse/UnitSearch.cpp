@@ -343,7 +343,16 @@ void TFormSearch::sortByColumn(int column)
                                     : Qt::AscendingOrder;
     const QVariant currentRow =
         contacts.RecNo() >= 0 ? contacts.FieldByName(QStringLiteral("Row")).Value() : QVariant();
-    Dataset::KnownRows sorted = ColumnOrder::sortedRows(contacts, DBGrid1->column(column).fieldName, order);
+    const Field& field = contacts.FieldByName(DBGrid1->column(column).fieldName);
+    // Names: the contacts in memory know each one's place in Persian order already,
+    // which spares comparing the letters of a hundred thousand names.
+    const std::optional<std::vector<int>> namePlaces = DBGrid1->column(column).fieldName == shownNameField()
+                                                           ? m_contacts->namePlaces(contacts.snapshot())
+                                                           : std::nullopt;
+    Dataset::KnownRows sorted = ColumnOrder::reordered(
+        contacts, namePlaces ? ColumnOrder::byPlace(*namePlaces, order)
+                             : ColumnOrder::positions(contacts.snapshot(), field.column(),
+                                                      ColumnOrder::kindOf(field), order));
     // The result opens again with the same rows in the new order; its statement is
     // kept, so a change made from this window lists the contacts in their own order again.
     QueryDataset& result = showsGroupResult() ? *DM->ADOQuery2 : *DM->QuerySearch;

@@ -4,8 +4,11 @@
 #include "store/PersianText.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -13,8 +16,24 @@ namespace {
 struct TextKeys
 {
     std::vector<std::string> keys;
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
+    // Cells the snapshot keeps as numbers, written out as text.
+    std::deque<std::string> written;
 };
+
+// The keys of NOCASE for texts, made on two threads: a hundred thousand names take
+// ICU a fifth of a second on one.
+std::vector<std::string> persianSortKeys(const std::vector<std::string_view>& texts)
+{
+    const auto half = texts.begin() + std::ptrdiff_t(texts.size() / 2);
+    std::vector<std::string> secondHalf;
+    std::thread other([&] { secondHalf = PersianText::sortKeys({half, texts.end()}); });
+    std::vector<std::string> keys = PersianText::sortKeys({texts.begin(), half});
+    other.join();
+    keys.insert(keys.end(), std::make_move_iterator(secondHalf.begin()),
+                std::make_move_iterator(secondHalf.end()));
+    return keys;
+}
 
 TextKeys textKeys(const Snapshot& rows, int column, ColumnOrder::Kind kind)
 {
@@ -22,19 +41,17 @@ TextKeys textKeys(const Snapshot& rows, int column, ColumnOrder::Kind kind)
     const size_t count = size_t(rows.rowCount());
     result.texts.reserve(count);
     for (int row = 0; row < rows.rowCount(); ++row) {
-        const std::string_view stored = rows.utf8(row, column);
-        // A number kept in a text column is handed over as its digits.
-        result.texts.emplace_back(stored.empty() && !rows.isNull(row, column)
-                                      ? rows.text(row, column).toStdString()
-                                      : std::string(stored));
+        std::string_view text = rows.utf8(row, column);
+        if (text.empty() && !rows.isNull(row, column))
+            text = result.written.emplace_back(rows.text(row, column).toStdString());
+        result.texts.push_back(text);
     }
     if (kind == ColumnOrder::Kind::TelephoneDigits) {
         result.keys.reserve(count);
-        for (const std::string& text : result.texts)
+        for (const std::string_view text : result.texts)
             result.keys.push_back(PersianText::digitsOf(text));
     } else {
-        result.keys =
-            PersianText::sortKeys(std::vector<std::string_view>(result.texts.begin(), result.texts.end()));
+        result.keys = persianSortKeys(result.texts);
     }
     return result;
 }
@@ -74,10 +91,18 @@ std::vector<int> ColumnOrder::positions(const Snapshot& rows, int column, Kind k
     return result;
 }
 
-Dataset::KnownRows ColumnOrder::sortedRows(const Dataset& dataset, const QString& fieldName,
-                                           Qt::SortOrder order)
+std::vector<int> ColumnOrder::byPlace(const std::vector<int>& places, Qt::SortOrder order)
 {
-    const Field& field = dataset.FieldByName(fieldName);
-    const Snapshot& rows = dataset.snapshot();
-    return {Snapshot::subset(rows, positions(rows, field.column(), kindOf(field), order)), dataset.shape()};
+    std::vector<int> result(places.size());
+    std::iota(result.begin(), result.end(), 0);
+    const bool descending = order == Qt::DescendingOrder;
+    std::stable_sort(result.begin(), result.end(), [&](int a, int b) {
+        return descending ? places[size_t(b)] < places[size_t(a)] : places[size_t(a)] < places[size_t(b)];
+    });
+    return result;
+}
+
+Dataset::KnownRows ColumnOrder::reordered(const Dataset& dataset, const std::vector<int>& positions)
+{
+    return {Snapshot::subset(dataset.snapshot(), positions), dataset.shape()};
 }

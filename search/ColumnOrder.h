@@ -24,7 +24,8 @@ public:
     static Kind kindOf(const Field& field);
     // The positions of rows' rows in the order of their column.
     static std::vector<int> positions(const Snapshot& rows, int column, Kind kind, Qt::SortOrder order);
-    // The open dataset's rows in the order of its field named fieldName, to open it again with.
-    static Dataset::KnownRows sortedRows(const Dataset& dataset, const QString& fieldName,
-                                         Qt::SortOrder order);
+    // The positions of rows ordered by their places, each row's place given.
+    static std::vector<int> byPlace(const std::vector<int>& places, Qt::SortOrder order);
+    // The open dataset's rows at the positions given, to open it again with.
+    static Dataset::KnownRows reordered(const Dataset& dataset, const std::vector<int>& positions);
 };
