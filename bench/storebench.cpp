@@ -26,6 +26,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringList>
@@ -65,6 +66,8 @@ int KeyReleases = 50;
 // none at this count, the figure is printed for scale.
 double OneLetterLimitMs = 30;
 double QuickLimitMs = 16;
+// A click that sorts every contact: the window answers within a fifth of a second.
+double SortLimitMs = 200;
 double KeyReleaseLimitMs = 100;
 
 // The statements the data module runs while the program starts, in its order.
@@ -604,6 +607,7 @@ int searchChild(int& argc, char** argv)
     if (DM->TableSabt->RecordCount() >= 1000000) {
         OneLetterLimitMs = 300;
         QuickLimitMs = 0;
+        SortLimitMs = 0;
         KeyReleaseLimitMs = 0;
         KeyReleases = 10;
     }
@@ -621,6 +625,14 @@ int searchChild(int& argc, char** argv)
     benchSearchAction(
         "the button listing every contact by row", [] {}, [] { FormSearch->BitBtn4->click(); },
         *DM->QuerySearch, QuickLimitMs);
+    // A click on a column title: the header's own signal, every contact listed by row.
+    QHeaderView* titles = FormSearch->DBGrid1->horizontalHeader();
+    benchSearchAction(
+        "a click on the name title, every contact listed", [] { FormSearch->BitBtn4->click(); },
+        [titles] { emit titles->sectionClicked(2); }, *DM->QuerySearch, SortLimitMs);
+    benchSearchAction(
+        "a click on the home number title, every contact listed", [] { FormSearch->BitBtn4->click(); },
+        [titles] { emit titles->sectionClicked(3); }, *DM->QuerySearch, SortLimitMs);
     benchSearchKey("group edit: 'دوست'", FormSearch->EditSearchCode, QStringLiteral("دوست"), *DM->ADOQuery2,
                    QuickLimitMs);
     benchKeyAfterChange(FormSearch->ESearch, *contacts);

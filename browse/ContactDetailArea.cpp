@@ -1,5 +1,6 @@
 #include "browse/ContactDetailArea.h"
 
+#include "browse/NumberMenu.h"
 #include "data/ContactColumns.h"
 
 namespace {
@@ -57,6 +58,7 @@ void ContactDetailArea::build(QWidget* window, int top, const QFont& labelFont, 
         text->setFont(textFont);
         text->setGeometry(detail.text.translated(0, top));
         text->setDataField(ContactColumns::name(detail.column));
+        NumberMenu::attach(text);
         *texts[i] = text;
     }
 }

@@ -2,16 +2,19 @@
 #include "widgets/Look.h"
 
 #include "browse/ContactDetailArea.h"
+#include "browse/NumberMenu.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
 #include "mainwindow/DeletionUndo.h"
 #include "mainwindow/UnitMain.h"
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
+#include "search/ColumnOrder.h"
 #include "search/ContactIndex.h"
 #include "search/SearchQuery.h"
 #include "search/SearchStatements.h"
 #include "store/DataSource.h"
+#include "store/Field.h"
 #include "store/QueryDataset.h"
 #include "widgets/BitBtn.h"
 #include "widgets/DBGrid.h"
@@ -28,6 +31,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace {
@@ -47,6 +51,7 @@ const QString NameTitle = QStringLiteral("نام");
 const QString HomeTitle = QStringLiteral("منزل");
 const QString CompanyTitle = QStringLiteral("اداره");
 const QString FaxTitle = QStringLiteral("فاكس");
+const QString NothingFound = QStringLiteral("هیچ مخاطبی پیدا نشد");
 
 const QColor TickGreen(0x00, 0x80, 0x00);
 const QSize ButtonPictureSize(18, 18);
@@ -160,6 +165,26 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
                          column(QStringLiteral("Company"), CompanyTitle, 137, true),
                          column(QStringLiteral("Fax"), FaxTitle, 150, true)});
     DBGrid1->installEventFilter(this);
+    NumberMenu::attach(DBGrid1);
+    QHeaderView* titles = DBGrid1->horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(titles, &QHeaderView::sectionClicked, this,
+            [this](int column) { ErrorBox::run([this, column] { sortByColumn(column); }); });
+    m_emptyNote = new QLabel(NothingFound, DBGrid1->viewport());
+    m_emptyNote->setObjectName(QStringLiteral("EmptyNote"));
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyNote->hide();
+    for (DataSource* source : {DM->DataSourceSearch, DM->DataSource1}) {
+        const auto reset = [this, source] {
+            if (source == DBGrid1->dataSource())
+                shownResultReset();
+        };
+        connect(source, &DataSource::snapshotReset, this, reset);
+        connect(source, &DataSource::dataSetChanged, this, reset);
+    }
 
     ContactDetailArea::build(
         this, 424, Look::pixelFont(QStringLiteral("Traffic"), 13, true),
@@ -301,6 +326,64 @@ void TFormSearch::bindDisplay(DataSource* source)
     DBGrid1->setDataSource(source);
     for (DBText* text : m_detailTexts)
         text->setDataSource(source);
+    shownResultReset();
+}
+
+void TFormSearch::forgetSortedColumn()
+{
+    m_sortedColumn = -1;
+    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void TFormSearch::sortByColumn(int column)
+{
+    Dataset& contacts = shownContacts();
+    const bool sortable = contacts.Active() && contacts.state() == Dataset::State::Browse && column >= 0 &&
+                          column < DBGrid1->model()->columnCount();
+    if (!sortable || m_nameResultPending) {
+        // The title's own click turned its arrow: it shows the order as it stays.
+        DBGrid1->horizontalHeader()->setSortIndicator(m_sortedColumn, m_sortOrder);
+        return;
+    }
+    const Qt::SortOrder order = column == m_sortedColumn && m_sortOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    const QVariant currentRow =
+        contacts.RecNo() >= 0 ? contacts.FieldByName(QStringLiteral("Row")).Value() : QVariant();
+    const Field& field = contacts.FieldByName(DBGrid1->column(column).fieldName);
+    // Names: the contacts in memory know each one's place in Persian order already,
+    // which spares comparing the letters of a hundred thousand names.
+    const std::optional<std::vector<int>> namePlaces = DBGrid1->column(column).fieldName == shownNameField()
+                                                           ? m_contacts->namePlaces(contacts.snapshot())
+                                                           : std::nullopt;
+    Dataset::KnownRows sorted = ColumnOrder::reordered(
+        contacts, namePlaces ? ColumnOrder::byPlace(*namePlaces, order)
+                             : ColumnOrder::positions(contacts.snapshot(), field.column(),
+                                                      ColumnOrder::kindOf(field), order));
+    // The result opens again with the same rows in the new order; its statement is
+    // kept, so a change made from this window lists the contacts in their own order again.
+    QueryDataset& result = showsGroupResult() ? *DM->ADOQuery2 : *DM->QuerySearch;
+    {
+        QScopedValueRollback<bool> sorting(m_sorting, true);
+        result.Close();
+        result.openAnswered(std::move(sorted));
+        if (!currentRow.isNull())
+            result.Locate(QStringLiteral("Row"), {currentRow}, 0);
+    }
+    m_sortedColumn = column;
+    m_sortOrder = order;
+    DBGrid1->horizontalHeader()->setSortIndicator(column, order);
+}
+
+void TFormSearch::shownResultReset()
+{
+    if (!m_sorting)
+        forgetSortedColumn();
+    const DataSource* source = DBGrid1->dataSource();
+    const Dataset* shown = source ? source->DataSet() : nullptr;
+    const bool empty = shown && shown->Active() && shown->displayRowCount() == 0;
+    m_emptyNote->setGeometry(DBGrid1->viewport()->rect());
+    m_emptyNote->setVisible(empty);
 }
 
 bool TFormSearch::showsGroupResult() const

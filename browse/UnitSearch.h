@@ -73,7 +73,20 @@ private:
     QString shownNameField() const;
     void openShownContact(bool forDeletion);
 
+    // Orders the shown result by the column whose title was clicked; a second click
+    // on the same title reverses the order.
+    void sortByColumn(int column);
+    // A new result comes in the order its search or button gives.
+    void forgetSortedColumn();
+    // The shown result was opened again or lost a row: says so in the grid's place when
+    // it holds no contact, and forgets the order of a column unless a click sorted it.
+    void shownResultReset();
+
     QList<DBText*> m_detailTexts;
+    QLabel* m_emptyNote;
+    int m_sortedColumn = -1;
+    bool m_sorting = false;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     ContactIndex* m_contacts;
     // The latest group search typed, once there is one.
     std::optional<SearchQuery> m_groupQuery;

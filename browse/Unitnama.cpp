@@ -2,6 +2,7 @@
 #include "widgets/Look.h"
 
 #include "browse/ContactDetailArea.h"
+#include "browse/NumberMenu.h"
 #include "data/DeletedRows.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* parent) : Form(parent)
          contactColumn(QStringLiteral("Company"), CompanyTitle, 130, Qt::AlignHCenter),
          contactColumn(QStringLiteral("Fax"), FaxTitle, 123, Qt::AlignHCenter)});
     DBGrid1->setDataSourceName(QStringLiteral("DataSourceDetail"));
+    NumberMenu::attach(DBGrid1);
     DBGrid1->installEventFilter(this);
 
     DBGrid2 = addGrid(QStringLiteral("DBGrid2"), {592, 0, 209, 369},

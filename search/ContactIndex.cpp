@@ -80,6 +80,26 @@ void ContactIndex::waitForReading()
     }
 }
 
+std::optional<std::vector<int>> ContactIndex::namePlaces(const Snapshot& rows)
+{
+    if (!holdsCurrentContacts())
+        return std::nullopt;
+    const Contacts& contacts = *m_contacts;
+    const auto rowIdOf = [&contacts](int place) { return contacts.byName.rowId(place); };
+    std::vector<int> places;
+    places.reserve(size_t(rows.rowCount()));
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const qint64 id = rows.rowId(row);
+        const auto found =
+            std::lower_bound(contacts.byRow.begin(), contacts.byRow.end(), id,
+                             [&](int place, qint64 wanted) { return rowIdOf(place) < wanted; });
+        if (id == 0 || found == contacts.byRow.end() || rowIdOf(*found) != id)
+            return std::nullopt;
+        places.push_back(*found);
+    }
+    return places;
+}
+
 bool ContactIndex::holdsCurrentContacts() const
 {
     return m_contacts && isCurrent(m_connection.changeStamp());

@@ -37,6 +37,10 @@ public:
     // since they were read (a reading then starts). Looks at the store once: its
     // change stamp.
     std::optional<Dataset::KnownRows> answer(const SearchQuery& query);
+    // For each of rows' rows, its contact's place in Persian name order, the order
+    // of the show-all-by-name button: a name sort without comparing a letter. Nothing
+    // unless the contacts in memory are current and hold every row, by its identity.
+    std::optional<std::vector<int>> namePlaces(const Snapshot& rows);
     // The contacts are being read again.
     bool isReading() const { return m_reading; }
     // Starts reading the contacts when the file changed since the last reading.

@@ -100,6 +100,8 @@ public:
     const std::vector<std::unique_ptr<Field>>& Fields() const { return m_fields; }
     // The rows read when the dataset was opened, with the changes written since.
     const Snapshot& snapshot() const { return m_snapshot; }
+    // The columns of the open result and the table its rows are written to.
+    Shape shape() const { return {m_columns, m_baseTable}; }
 
     State state() const { return m_state; }
     bool isEmpty() const { return m_snapshot.isEmpty(); }

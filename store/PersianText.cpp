@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
 namespace PersianText {
 namespace {
@@ -397,6 +398,51 @@ bool like(std::string_view pattern, std::string_view text, char32_t escape)
 {
     return matchCompiled(compile(pattern, escape), text);
 }
+namespace {
+
+// The collator of NOCASE; null when ICU has no Persian rules.
+UCollator* openPersianCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("fa_IR", &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    // Numbers inside names by their value, in any of the three digit sets: "دفتر ۲" before "دفتر ۱۰".
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    return collator;
+}
+
+} // namespace
+
+std::vector<std::string> sortKeys(const std::vector<std::string_view>& texts)
+{
+    std::vector<std::string> keys(texts.size());
+    UCollator* collator = openPersianCollator();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string& key = keys[i];
+        if (!collator) {
+            // As SQLite's own NOCASE, near enough: the bytes.
+            key = texts[i];
+            continue;
+        }
+        UCharIterator text;
+        uiter_setUTF8(&text, texts[i].data(), int32_t(texts[i].size()));
+        uint32_t state[2] = {0, 0};
+        uint8_t part[128];
+        for (;;) {
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t written = ucol_nextSortKeyPart(collator, &text, state, part, sizeof part, &status);
+            if (U_FAILURE(status) || written <= 0)
+                break;
+            key.append(reinterpret_cast<const char*>(part), size_t(written));
+            if (written < int32_t(sizeof part))
+                break;
+        }
+    }
+    if (collator)
+        ucol_close(collator);
+    return keys;
+}
 
 void install(sqlite3* db)
 {
@@ -405,12 +451,9 @@ void install(sqlite3* db)
     sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "digits", 1, flags, nullptr, digitsFunction, nullptr, nullptr);
 
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open("fa_IR", &status);
-    if (U_FAILURE(status))
+    UCollator* collator = openPersianCollator();
+    if (!collator)
         return; // ICU without Persian data: SQLite's own NOCASE stays
-    // Numbers inside names by their value, in any of the three digit sets: "دفتر ۲" before "دفتر ۱۰".
-    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, collator, collate,
                                 [](void* c) { ucol_close(static_cast<UCollator*>(c)); });
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -53,6 +54,10 @@ void appendUtf8(std::string& text, char32_t c);
 // digits(text) gives.
 std::string digitsOf(std::string_view text);
 
+// One key for each text whose byte order is the order NOCASE gives the texts: the
+// Persian alphabet, numbers inside them by their value. For sorting many texts in
+// memory, made with one collator.
+std::vector<std::string> sortKeys(const std::vector<std::string_view>& texts);
 // Replaces LIKE (two and three arguments) and the NOCASE collation on db, and
 // adds digits(text), the digits of a telephone number as 0 to 9 without its
 // separators.

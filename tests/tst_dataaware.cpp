@@ -10,7 +10,10 @@
 #include "widgets/DBText.h"
 #include "widgets/MessageBox.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <memory>
 
@@ -165,6 +168,48 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_Down); // leaving the row posts it
         QCOMPARE(m_store->rows(QStringLiteral("SELECT Home FROM Phone ORDER BY Row")),
                  QStringList({number + QLatin1Char('5'), QString()}));
+    }
+
+    // What leaves the grid (a copy, a drag, a screen reader's cell name) is the text the
+    // user reads without the invisible marks around a number, so that it can be searched
+    // for and dialled elsewhere.
+    void cellsLeaveTheGridAsPlainText()
+    {
+        const QString number = QStringLiteral("021-44001122");
+        m_store->addContact(2, QStringLiteral("مینا"), {number});
+        TableDataset contacts(QStringLiteral("TableSabt"), *m_connection, QStringLiteral("Phone"));
+        DataSource source(QStringLiteral("DataSourcePlain"));
+        source.setDataSet(&contacts);
+        DBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns({DBGridColumn(QStringLiteral("Code")), DBGridColumn(QStringLiteral("Name")),
+                         DBGridColumn(QStringLiteral("Home"))});
+        grid.setReadOnly(true);
+        contacts.Open();
+        contacts.FieldByName(QStringLiteral("Home")).setReadsLeftToRight(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QModelIndex home = grid.model()->index(0, 2);
+        QVERIFY(home.data(Qt::DisplayRole).toString() != number);
+
+        grid.setFocus();
+        grid.setCurrentIndex(home);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), number);
+
+        const QModelIndexList dragged = grid.selectionModel()->selectedIndexes();
+        QCOMPARE(dragged.size(), 3);
+        QVERIFY(home.flags() & Qt::ItemIsDragEnabled);
+        std::unique_ptr<QMimeData> mime(grid.model()->mimeData(dragged));
+        QCOMPARE(mime->text(), UserText::pick(QStringLiteral("2"), QStringLiteral("۲")) + u'\t' +
+                                   QStringLiteral("مینا") + u'\t' + number);
+
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 2);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), number);
     }
 
     void closingTheWindowKeepsTypedChanges()

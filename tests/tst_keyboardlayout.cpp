@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -17,6 +20,7 @@
 
 // Xlib defines macros such as None and Bool that clash with Qt names: include it last.
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 
 using OptionalGroup = std::optional<int>;
 Q_DECLARE_METATYPE(OptionalGroup)
@@ -72,6 +76,19 @@ private slots:
     void focusLandsOnARecognisedControl();
     void focusChangesWithoutX11AreHarmless();
     void locksThePersianGroupOnX11();
+    void givesTheLayoutBackWhenTheProgramIsLeft();
+    // Ends the application's event loop: keep it last.
+    void givesTheLayoutBackWhenTheProgramEnds();
+
+private:
+    // The X server and its Persian group, when that is not the first group; nothing on
+    // another platform or keyboard.
+    struct PersianKeyboard
+    {
+        Display* display;
+        int persianGroup;
+    };
+    static std::optional<PersianKeyboard> persianKeyboard();
 };
 
 void KeyboardLayoutTest::groupIndexOf_data()
@@ -176,6 +193,24 @@ void KeyboardLayoutTest::recognisesRightToLeftInputControls()
     cases.push_back({"read-only ltr edit marked as typed in Persian", nullptr, readOnlyNumberEdit, false});
     cases.push_back({"no widget", nullptr, nullptr, false});
 
+    // The name box of Qt's file dialog takes a file name, the print dialog's fields numbers.
+    QFileDialog fileDialog;
+    fileDialog.setOption(QFileDialog::DontUseNativeDialog);
+    fileDialog.setLayoutDirection(Qt::RightToLeft);
+    auto* fileNameEdit = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(fileNameEdit);
+    cases.push_back({"file dialog's name box", nullptr, fileNameEdit, false});
+    QPrintDialog printDialog;
+    printDialog.setLayoutDirection(Qt::RightToLeft);
+    auto* printDialogEdit = printDialog.findChild<QLineEdit*>();
+    if (printDialogEdit)
+        cases.push_back({"print dialog's field", nullptr, printDialogEdit, false});
+    auto* ownDialogEdit = new QLineEdit;
+    QDialog ownDialog;
+    ownDialog.setLayoutDirection(Qt::RightToLeft);
+    (new QVBoxLayout(&ownDialog))->addWidget(ownDialogEdit);
+    cases.push_back({"the program's own dialog", nullptr, ownDialogEdit, true});
+
     for (const Case& c : cases)
         QVERIFY2(KeyboardLayout::isRightToLeftInput(c.widget) == c.expected, c.name);
 }
@@ -276,6 +311,106 @@ void KeyboardLayoutTest::locksThePersianGroupOnX11()
     QCOMPARE(lockedGroup(display), 0);
     rightToLeft->setFocus();
     QCOMPARE(lockedGroup(display), *persian);
+}
+
+std::optional<KeyboardLayoutTest::PersianKeyboard> KeyboardLayoutTest::persianKeyboard()
+{
+    Display* display = x11Display();
+    if (!display)
+        return std::nullopt;
+    const OptionalGroup persian = KeyboardLayout::groupIndexOf(KeyboardLayout::currentXkbLayouts(), "ir");
+    if (!persian || *persian == 0)
+        return std::nullopt;
+    return PersianKeyboard{display, *persian};
+}
+
+// The layout is the whole desktop's: another program, here a bare X window that takes
+// the focus, gets the user's layout back, and the Persian one returns with the focus.
+void KeyboardLayoutTest::givesTheLayoutBackWhenTheProgramIsLeft()
+{
+    const std::optional<PersianKeyboard> keyboard = persianKeyboard();
+    if (!keyboard)
+        QSKIP("needs an X server whose Persian layout is not the first group (setxkbmap -layout us,ir)");
+    Display* display = keyboard->display;
+
+    KeyboardLayout::install(KeyboardLayout::PersianLayoutId);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* leftToRight = new QLineEdit;
+    auto* rightToLeft = new QLineEdit;
+    rightToLeft->setLayoutDirection(Qt::RightToLeft);
+    layout->addWidget(leftToRight);
+    layout->addWidget(rightToLeft);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    leftToRight->setFocus();
+    XkbLockGroup(display, XkbUseCoreKbd, 0);
+    QTRY_COMPARE(lockedGroup(display), 0);
+    rightToLeft->setFocus();
+    QCOMPARE(lockedGroup(display), keyboard->persianGroup);
+
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    auto focusOther = [&] {
+        XSetInputFocus(display, other, RevertToParent, CurrentTime);
+        XSync(display, False);
+    };
+    focusOther();
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+    QCOMPARE(lockedGroup(display), 0);
+
+    // Back in the program, the focused Persian field switches again.
+    XSetInputFocus(display, static_cast<Window>(window.winId()), RevertToParent, CurrentTime);
+    XSync(display, False);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(lockedGroup(display), keyboard->persianGroup);
+
+    // A layout the user picks by hand before leaving is the user's choice, and stays.
+    const int chosen = keyboard->persianGroup == 1 ? 2 : 1;
+    const int groups = int(KeyboardLayout::currentXkbLayouts().split(u',').size());
+    if (chosen < groups) {
+        XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned int>(chosen));
+        QTRY_COMPARE(lockedGroup(display), chosen);
+        focusOther();
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+        QCOMPARE(lockedGroup(display), chosen);
+        XkbLockGroup(display, XkbUseCoreKbd, 0);
+        XSync(display, False);
+    }
+    XDestroyWindow(display, other);
+    XSync(display, False);
+}
+
+void KeyboardLayoutTest::givesTheLayoutBackWhenTheProgramEnds()
+{
+    const std::optional<PersianKeyboard> keyboard = persianKeyboard();
+    if (!keyboard)
+        QSKIP("needs an X server whose Persian layout is not the first group (setxkbmap -layout us,ir)");
+    Display* display = keyboard->display;
+
+    KeyboardLayout::install(KeyboardLayout::PersianLayoutId);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* leftToRight = new QLineEdit;
+    auto* rightToLeft = new QLineEdit;
+    rightToLeft->setLayoutDirection(Qt::RightToLeft);
+    layout->addWidget(leftToRight);
+    layout->addWidget(rightToLeft);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    leftToRight->setFocus();
+    XkbLockGroup(display, XkbUseCoreKbd, 0);
+    QTRY_COMPARE(lockedGroup(display), 0);
+    rightToLeft->setFocus();
+    QCOMPARE(lockedGroup(display), keyboard->persianGroup);
+
+    // The program ends as it does when its last window closes: its event loop quits.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    QCOMPARE(lockedGroup(display), 0);
 }
 
 QTEST_MAIN(KeyboardLayoutTest)

@@ -1,5 +1,6 @@
 #include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
+#include "search/ColumnOrder.h"
 #include "search/ContactIndex.h"
 #include "store/Connection.h"
 #include "store/DataSource.h"
@@ -341,6 +342,65 @@ private slots:
             }
             compareWithTheStoresRows();
         }
+    }
+
+    // A click on a column title sorts texts in memory as the store's NOCASE orders them,
+    // and telephone numbers by their digits in any of the three digit sets.
+    void columnOrderIsTheStoresOrder()
+    {
+        const QStringList names{QStringLiteral("پروین"),
+                                QStringLiteral("بهرام"),
+                                QStringLiteral("چنگیز"),
+                                QStringLiteral("جواد"),
+                                QStringLiteral("ژاله"),
+                                QStringLiteral("زهرا"),
+                                QStringLiteral("گلی"),
+                                QStringLiteral("کاظم"),
+                                QStringLiteral("دفتر ۱۰"),
+                                QStringLiteral("دفتر ۲"),
+                                QStringLiteral("دفتر 3"),
+                                QStringLiteral("علي"),
+                                QStringLiteral("علی"),
+                                QStringLiteral("O'Neil"),
+                                QStringLiteral("ali"),
+                                QStringLiteral("Ali"),
+                                QStringLiteral("آرش"),
+                                QStringLiteral("احمد"),
+                                QString(),
+                                QStringLiteral("سارا احمدی"),
+                                QStringLiteral("سارا")};
+        start([&](TestDatabase& store) {
+            for (const QString& name : names)
+                store.addContact(1, name);
+        });
+        TestDatabase& store = m_program->store();
+        if (!store.onServer())
+            PersianText::install(store.handle());
+        const QStringList stored =
+            store.rows(QStringLiteral("SELECT Name FROM Phone ORDER BY Name COLLATE NOCASE, Row"));
+
+        Snapshot rows(1);
+        for (int row = 0; row < names.size(); ++row)
+            rows.append(row + 1, {names[row]});
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            QStringList sorted;
+            for (const int position : ColumnOrder::positions(rows, 0, ColumnOrder::Kind::Text, order))
+                sorted << names[position];
+            if (order == Qt::DescendingOrder)
+                std::reverse(sorted.begin(), sorted.end());
+            QCOMPARE(sorted, stored);
+        }
+
+        const QStringList numbers{
+            QStringLiteral("221"),      QStringLiteral("۰۲۱-۸۸۰۰"), QString(),
+            QStringLiteral("021-7700"), QStringLiteral("٠٢١-٩٩"),   QStringLiteral("(021) 77 00")};
+        Snapshot numberRows(1);
+        for (int row = 0; row < numbers.size(); ++row)
+            numberRows.append(row + 1, {numbers[row]});
+        const std::vector<int> byDigits =
+            ColumnOrder::positions(numberRows, 0, ColumnOrder::Kind::TelephoneDigits, Qt::AscendingOrder);
+        // Equal digits: by the text as stored.
+        QCOMPARE(byDigits, (std::vector<int>{2, 5, 3, 1, 4, 0}));
     }
 
     void persianOrderAlsoInAFileWithoutCollations()

@@ -1,3 +1,5 @@
+#include "browse/ContactCardDialog.h"
+#include "browse/NumberMenu.h"
 #include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
 #include "entry/UnitSabt.h"
@@ -15,10 +17,19 @@
 #include "widgets/LabeledEdit.h"
 #include "widgets/MessageBox.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -61,6 +72,18 @@ QStringList names(const char* spaceSeparated)
 
 } // namespace
 
+// Takes the links the program hands to the desktop, in place of a phone program.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> links;
+
+public slots:
+    void open(const QUrl& link) { links << link; }
+};
+
 // The search window: searching while typing by name and by group name, what grid
 // and detail texts show, and the contact the grid shows opened, changed, deleted
 // and printed.
@@ -97,6 +120,49 @@ private:
         QTest::keyClick(FormSearch->DBGrid1, key, modifiers);
         // A key that opens nothing leaves the check to run here, with the window hidden.
         QCoreApplication::processEvents();
+    }
+
+    // Clicks the title of a column of the grid, as the user does.
+    static void clickTitle(int column)
+    {
+        QHeaderView* titles = FormSearch->DBGrid1->horizontalHeader();
+        const int middle = titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2;
+        const QPoint at(middle, titles->height() / 2);
+        QCOMPARE(titles->logicalIndexAt(at), column);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    static QString currentName()
+    {
+        return columnTexts(FormSearch->DBGrid1, 2).value(currentRow(FormSearch->DBGrid1));
+    }
+
+    static QMenu* shownMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+    static QStringList menuTexts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        return texts;
+    }
+
+    // Clicks the menu's item of that text, as the user does.
+    static void choose(QMenu* menu, const QString& text)
+    {
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto item = std::find_if(actions.begin(), actions.end(),
+                                       [&](const QAction* action) { return action->text() == text; });
+        QVERIFY2(item != actions.end(), qPrintable(text));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(*item).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    static QStringList reversed(QStringList texts)
+    {
+        std::reverse(texts.begin(), texts.end());
+        return texts;
     }
 
     static QString rowOf(const QString& name)
@@ -325,6 +391,215 @@ private slots:
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 1).value(int(listed.indexOf(Behram))), QStringLiteral("۱"));
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 3).value(int(listed.indexOf(Behram))), BehramDetails[0]);
         QCOMPARE(SearchStatementFirstLine, QStringLiteral("select * from phone "));
+    }
+
+    // A click on a column's title orders the shown result by that column: names as the
+    // show-all button orders them, numbers by their digits in any digit set, rows by
+    // value; a second click reverses, and a new search or button lists in its own order.
+    void columnTitlesSortTheShownResult()
+    {
+        TestDatabase& store = m_program->store();
+        store.addContact(2, QStringLiteral("ژاله"), {QStringLiteral("۰۲۱-۸۸۰۰")});
+        store.addContact(2, QStringLiteral("آرش"), {QStringLiteral("021-7700")});
+        store.addContact(3, QStringLiteral("یاسمن"), {QStringLiteral("٠٢١-٩٩")});
+        DBGrid* grid = FormSearch->DBGrid1;
+        FormSearch->BitBtn3->click();
+        waitForSearchResult();
+        const QStringList byName = columnTexts(grid, 2);
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        const QStringList byRow = columnTexts(grid, 2);
+        const QStringList rows = columnTexts(grid, 0);
+        QCOMPARE(rows.size(), 12);
+        QVERIFY(byName != byRow);
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        const QString chosen = currentName();
+        clickTitle(2);
+        QCOMPARE(columnTexts(grid, 2), byName);
+        QCOMPARE(currentName(), chosen);
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 2);
+        clickTitle(2);
+        QCOMPARE(columnTexts(grid, 2), reversed(byName));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        // Rows 10 to 12 come after 9, as numbers do.
+        clickTitle(0);
+        QCOMPARE(columnTexts(grid, 0), rows);
+        clickTitle(0);
+        QCOMPARE(columnTexts(grid, 0), reversed(rows));
+
+        clickTitle(3);
+        const QStringList byDigits{QStringLiteral("021-7700"), QStringLiteral("۰۲۱-۸۸۰۰"),
+                                   QStringLiteral("٠٢١-٩٩"), BehramDetails[0]};
+        QCOMPARE(columnTexts(grid, 3), QStringList(8, QString()) + byDigits);
+
+        // The show-all buttons and a new search keep their own orders.
+        FormSearch->BitBtn3->click();
+        waitForSearchResult();
+        QCOMPARE(columnTexts(grid, 2), byName);
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), -1);
+        clickTitle(2);
+        clickTitle(2);
+        QCOMPARE(columnTexts(grid, 2), reversed(byName));
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        QCOMPARE(columnTexts(grid, 2), byRow);
+
+        // The group search's result sorts as well, by the contact's name.
+        search(FormSearch->EditSearchCode, QStringLiteral("ان"));
+        QCOMPARE(grid->dataSource(), DM->DataSource1);
+        QStringList members = columnTexts(grid, 2);
+        QCOMPARE(members.size(), 10);
+        clickTitle(2);
+        QStringList membersByName = byName;
+        membersByName.removeIf([&](const QString& name) { return !members.contains(name); });
+        QCOMPARE(columnTexts(grid, 2), membersByName);
+    }
+
+    // A search that finds nothing says so where the grid's rows would be.
+    void emptyResultSaysSo()
+    {
+        auto* note = FormSearch->DBGrid1->findChild<QLabel*>(QStringLiteral("EmptyNote"));
+        QVERIFY(note);
+        search(FormSearch->ESearch, QStringLiteral("ب"));
+        QVERIFY(!note->isVisible());
+        search(FormSearch->ESearch, QStringLiteral("بخخ"));
+        QCOMPARE(FormSearch->DBGrid1->model()->rowCount(), 0);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("هیچ مخاطبی پیدا نشد"));
+        search(FormSearch->EditSearchCode, QStringLiteral("ناشناس"));
+        QVERIFY(note->isVisible());
+        search(FormSearch->EditSearchCode, GroupOneText);
+        QVERIFY(!note->isVisible());
+    }
+
+    // A number copied from the grid is the number as stored: pasted into the name
+    // search, it finds its contact.
+    void copiedNumberFindsItsContact()
+    {
+        m_program->store().addContact(2, QStringLiteral("مینا"), {QStringLiteral("021-44001122")});
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        DBGrid* grid = FormSearch->DBGrid1;
+        const int mina = int(columnTexts(grid, 2).indexOf(QStringLiteral("مینا")));
+        QVERIFY(mina >= 0);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(mina, 3));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("021-44001122"));
+
+        FormSearch->ESearch->setFocus();
+        FormSearch->ESearch->clear();
+        QTest::keyClick(FormSearch->ESearch, Qt::Key_V, Qt::ControlModifier);
+        waitForSearchResult();
+        QCOMPARE(columnTexts(grid, 2), QStringList{QStringLiteral("مینا")});
+    }
+
+    void dialledForm_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("dialled");
+        QTest::newRow("separators") << QStringLiteral("021-4400 1122") << QStringLiteral("02144001122");
+        QTest::newRow("country code")
+            << QStringLiteral("+98 912 123 4567") << QStringLiteral("+989121234567");
+        QTest::newRow("plus after a bracket") << QStringLiteral("(+98) 21 88") << QStringLiteral("+982188");
+        QTest::newRow("Persian digits") << QStringLiteral("۰۹۱۲ ۱۲۳") << QStringLiteral("0912123");
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("٠٢١-٩٩") << QStringLiteral("02199");
+        QTest::newRow("extension left out") << QStringLiteral("021-44 x12") << QStringLiteral("02144");
+        QTest::newRow("Persian extension left out")
+            << QStringLiteral("۸۸۰۰ داخلی ۱۲") << QStringLiteral("8800");
+        QTest::newRow("plus inside") << QStringLiteral("0912+3") << QStringLiteral("09123");
+        QTest::newRow("no digit") << QStringLiteral("ندارد") << QString();
+        QTest::newRow("plus alone") << QStringLiteral("+") << QString();
+    }
+
+    void dialledForm()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, dialled);
+        QCOMPARE(NumberMenu::dialledForm(number), dialled);
+    }
+
+    // A number's menu, on a grid cell or a detail text, copies the number, hands tel: and
+    // sms: links with its digits to the desktop, and shows its contact as a QR code
+    // that holds the contact's vCard.
+    void numberMenuCallsTextsAndShowsTheCard()
+    {
+        const QString home = QStringLiteral("۰۲۱-۴۴۰۰ ۱۱۲۲");
+        const QString mobile = QStringLiteral("+98 912 123 4567");
+        m_program->store().addContact(2, QStringLiteral("مینا"), {home, QString(), QString(), mobile});
+        LinkCatcher catcher;
+        for (const QString& scheme : {QStringLiteral("tel"), QStringLiteral("sms")})
+            QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        const auto unset = qScopeGuard([] {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
+            QDesktopServices::unsetUrlHandler(QStringLiteral("sms"));
+        });
+        FormSearch->BitBtn4->click();
+        waitForSearchResult();
+        DBGrid* grid = FormSearch->DBGrid1;
+        const int mina = int(columnTexts(grid, 2).indexOf(QStringLiteral("مینا")));
+        QVERIFY(mina > 0);
+
+        // Right-clicked, the home number's cell offers its menu and makes its contact current.
+        const QPoint cell = grid->visualRect(grid->model()->index(mina, 3)).center();
+        QContextMenuEvent onCell(QContextMenuEvent::Mouse, cell, grid->viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(grid->viewport(), &onCell);
+        QMenu* menu = shownMenu();
+        QVERIFY(menu);
+        QCOMPARE(currentName(), QStringLiteral("مینا"));
+        QCOMPARE(menuTexts(menu),
+                 QStringList({QStringLiteral("کپی شماره"), QStringLiteral("تماس با این شماره"),
+                              QStringLiteral("فرستادن پیامک به این شماره"), QString(),
+                              QStringLiteral("کد کیوآر مخاطب برای گوشی…")}));
+        choose(menu, QStringLiteral("تماس با این شماره"));
+        QCOMPARE(catcher.links, QList<QUrl>{QUrl(QStringLiteral("tel:02144001122"))});
+
+        // The mobile number below the grid: a message, and the number copied as stored.
+        QCOMPARE(FormSearch->DBText1->dataField(), QStringLiteral("Mobil"));
+        QContextMenuEvent onText(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 FormSearch->DBText1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(FormSearch->DBText1, &onText);
+        choose(shownMenu(), QStringLiteral("فرستادن پیامک به این شماره"));
+        QCOMPARE(catcher.links.value(1), QUrl(QStringLiteral("sms:+989121234567")));
+        QApplication::sendEvent(FormSearch->DBText1, &onText);
+        choose(shownMenu(), QStringLiteral("کپی شماره"));
+        QCOMPARE(QApplication::clipboard()->text(), mobile);
+
+        // No menu on a name.
+        const QPoint name = grid->visualRect(grid->model()->index(mina, 2)).center();
+        QContextMenuEvent onName(QContextMenuEvent::Mouse, name, grid->viewport()->mapToGlobal(name));
+        QApplication::sendEvent(grid->viewport(), &onName);
+        QVERIFY(!shownMenu());
+
+        QApplication::sendEvent(grid->viewport(), &onCell);
+        choose(shownMenu(), QStringLiteral("کد کیوآر مخاطب برای گوشی…"));
+        auto* dialog = FormSearch->findChild<ContactCardDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        const QByteArray card = dialog->card();
+        QVERIFY(card.contains(QStringLiteral("FN:مینا").toUtf8()));
+        QVERIFY(card.contains("+989121234567") || card.contains("+98 912 123 4567"));
+
+        // What a phone's camera reads from the code shown is that card.
+        const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (reader.isEmpty()) {
+            dialog->close();
+            QSKIP("zbarimg (zbar-tools) reads the code");
+        }
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("card.png"));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("CardCode"))->pixmap().save(picture));
+        QProcess read;
+        read.start(reader,
+                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"), picture});
+        QVERIFY(read.waitForFinished(30000));
+        QCOMPARE(read.exitCode(), 0);
+        const QByteArray decoded = read.readAllStandardOutput();
+        QCOMPARE(decoded.left(card.size()), card);
+        dialog->close();
     }
 
     void keysInTheGridOpenTheContactItShows_data()

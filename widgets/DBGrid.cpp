@@ -7,6 +7,8 @@
 #include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -29,6 +31,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     // Columns keep the widths they are given: Qt's least width is the font's widest
     // glyph, which in a Persian face is a ligature many letters wide.
     horizontalHeader()->setMinimumSectionSize(1);
+    // Cells can be dragged out to other programs, as their plain text.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
 }
 
 Dataset* DBGrid::dataset() const
@@ -164,6 +169,13 @@ void DBGrid::commitOpenEditor()
 
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Qt's own copy would take the shown text, with the marks that keep a number's order.
+    if (event->matches(QKeySequence::Copy) && state() != QAbstractItemView::EditingState) {
+        if (currentIndex().isValid())
+            QGuiApplication::clipboard()->setText(m_model.plainText(currentIndex()));
+        event->accept();
+        return;
+    }
     bool rowKey = false;
     // A row the store refuses ends the key in the error box.
     if (!ErrorBox::run([&] { rowKey = editRows(event); }) || rowKey)

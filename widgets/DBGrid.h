@@ -11,7 +11,7 @@ class Dataset;
 // dataset's current row, both ways. Unless read-only, cells are edited in
 // place (posted when the row is left), Insert or Down on the last row adds a
 // row, Escape gives up the row's changes and Ctrl+Delete deletes the current
-// row after a confirmation.
+// row after a confirmation. Ctrl+C copies the current cell as its plain text.
 class DBGrid : public QTableView
 {
     Q_OBJECT

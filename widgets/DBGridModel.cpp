@@ -6,6 +6,9 @@
 #include "store/UserText.h"
 #include "widgets/DeferredError.h"
 
+#include <QMimeData>
+#include <map>
+
 DBGridModel::DBGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void DBGridModel::setDataSource(DataSource* source)
@@ -96,6 +99,8 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
         // editor gets, and writes back, the stored text.
         return role == Qt::DisplayRole && field->readsLeftToRight() ? BidiText::leftToRight(text) : text;
     }
+    case Qt::AccessibleTextRole:
+        return plainText(index);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment);
     case Qt::FontRole:
@@ -133,9 +138,41 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
     }
 }
 
+QString DBGridModel::plainText(const QModelIndex& index) const
+{
+    return data(index, Qt::EditRole).toString();
+}
+
+QStringList DBGridModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData* DBGridModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    // The view hands the cells in the order they were selected: put them back in the grid's.
+    std::map<int, std::map<int, QString>> rows;
+    for (const QModelIndex& index : indexes)
+        rows[index.row()][index.column()] = plainText(index);
+    QStringList lines;
+    for (const auto& [row, cells] : rows) {
+        QStringList texts;
+        for (const auto& [column, text] : cells)
+            texts.append(text);
+        lines.append(texts.join(u'\t'));
+    }
+    auto* mime = new QMimeData;
+    mime->setText(lines.join(u'\n'));
+    return mime;
+}
+
 Qt::ItemFlags DBGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid())
+        flags |= Qt::ItemIsDragEnabled;
     const Field* field = fieldOf(index.column());
     if (!m_readOnly && field && !field->isReadOnly() && !m_columns[index.column()].readOnly &&
         m_source->DataSet()->canModify())

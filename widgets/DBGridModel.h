@@ -54,6 +54,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Dragged cells travel as plain text: a row's cells separated by tabs, one row a line.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+    // The cell's text as the user reads it, without the invisible direction marks the
+    // display adds around a number: what a copy, a drag and a screen reader are given.
+    QString plainText(const QModelIndex& index) const;
 
 private:
     Field* fieldOf(int column) const;

@@ -20,6 +20,7 @@ public:
     void setDataSourceName(const QString& name);
     DataSource* dataSource() const { return m_source; }
     void setDataField(const QString& fieldName);
+    QString dataField() const { return m_fieldName; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <utility>
 
 // Xlib defines macros such as None and Bool that clash with Qt names: include it last.
 #include <X11/XKBlib.h>
@@ -25,6 +26,30 @@ Display* x11Display()
 {
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
+}
+
+int lockedGroup(Display* display)
+{
+    XkbStateRec state;
+    return XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.locked_group : -1;
+}
+
+void lockGroup(Display* display, int group)
+{
+    XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned int>(group));
+    XFlush(display);
+}
+
+// Qt's own dialogs, whose fields take names and numbers in the user's layout.
+bool isInStandardDialog(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    for (const char* dialog :
+         {"QFileDialog", "QAbstractPrintDialog", "QPageSetupDialog", "QFontDialog", "QColorDialog"}) {
+        if (window->inherits(dialog))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -47,6 +72,12 @@ void KeyboardLayout::install(const QString& rightToLeftLayoutId)
         layout = new KeyboardLayout(app);
         connect(app, &QApplication::focusChanged, layout,
                 [layout](QWidget*, QWidget* now) { layout->onFocusChanged(now); });
+        connect(app, &QGuiApplication::applicationStateChanged, layout, [layout](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                layout->restoreUserLayout();
+        });
+        // While the connection to the X server is still open.
+        connect(app, &QCoreApplication::aboutToQuit, layout, &KeyboardLayout::restoreUserLayout);
     }
     layout->m_symbols = symbols;
 }
@@ -105,7 +136,9 @@ QString KeyboardLayout::currentXkbLayouts()
 bool KeyboardLayout::isRightToLeftInput(const QWidget* widget)
 {
     if (!widget ||
-        (widget->layoutDirection() != Qt::RightToLeft && !widget->property(TypedInPersianProperty).toBool()))
+        (widget->layoutDirection() != Qt::RightToLeft &&
+         !widget->property(TypedInPersianProperty).toBool()) ||
+        isInStandardDialog(widget))
         return false;
     // Read-only controls take the focus but no typing, so the user's layout is kept.
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
@@ -126,7 +159,7 @@ void KeyboardLayout::markTypedInPersian(QWidget* widget)
     widget->setProperty(TypedInPersianProperty, true);
 }
 
-void KeyboardLayout::onFocusChanged(QWidget* now) const
+void KeyboardLayout::onFocusChanged(QWidget* now)
 {
     if (!isRightToLeftInput(now))
         return;
@@ -137,6 +170,24 @@ void KeyboardLayout::onFocusChanged(QWidget* now) const
     const std::optional<int> group = groupIndexOf(currentXkbLayouts(), m_symbols);
     if (!group)
         return;
-    XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned int>(*group));
-    XFlush(display);
+    const int current = lockedGroup(display);
+    if (current == *group)
+        return;
+    // A second switch, after the user chose another layout by hand inside the program,
+    // still gives back the layout held before the first.
+    if (!m_userGroup)
+        m_userGroup = current;
+    m_switchedGroup = *group;
+    lockGroup(display, *group);
+}
+
+void KeyboardLayout::restoreUserLayout()
+{
+    const std::optional<int> userGroup = std::exchange(m_userGroup, std::nullopt);
+    Display* display = x11Display();
+    if (!userGroup || *userGroup < 0 || !display)
+        return;
+    // A layout the user picked since the switch is the user's choice: it stays.
+    if (lockedGroup(display) == m_switchedGroup)
+        lockGroup(display, *userGroup);
 }

@@ -10,9 +10,13 @@ class QWidget;
 
 // Switches the keyboard to the right-to-left layout whenever a right-to-left input
 // control takes the focus, so Persian text can be typed without reaching for the
-// layout switch. Left-to-right controls leave the active layout as it is. On X11 the
-// layout is one of the groups of the user's own XKB configuration; on other platforms,
-// or when that configuration has no such group, focus changes nothing.
+// layout switch. Left-to-right controls leave the active layout as it is, and so do
+// the fields of Qt's standard dialogs (a file name is typed in the user's layout). The
+// X server's layout is the whole desktop's: when the program loses the focus or ends,
+// the layout the user had before the switch comes back, unless the user chose another
+// meanwhile. On X11 the layout is one of the groups of the user's own XKB
+// configuration; on other platforms, or when that configuration has no such group,
+// focus changes nothing.
 class KeyboardLayout : public QObject
 {
     Q_OBJECT
@@ -39,7 +43,8 @@ public:
     static QString currentXkbLayouts();
 
     // Whether `widget` is a control the user can type into and types on the right-to-left
-    // layout: its text runs right to left, or it is marked as typed in Persian.
+    // layout: its text runs right to left, or it is marked as typed in Persian, and it is
+    // no field of a standard dialog such as the file dialog.
     static bool isRightToLeftInput(const QWidget* widget);
 
     // Marks a left-to-right control that is typed on the right-to-left layout all the
@@ -50,7 +55,13 @@ public:
 private:
     explicit KeyboardLayout(QObject* parent);
 
-    void onFocusChanged(QWidget* now) const;
+    void onFocusChanged(QWidget* now);
+    // Gives the desktop back the layout locked before the program's switch.
+    void restoreUserLayout();
 
     QString m_symbols;
+    // The XKB group locked before the program switched to the right-to-left one, and the
+    // group it switched to; nothing while the user's own layout is on.
+    std::optional<int> m_userGroup;
+    int m_switchedGroup = -1;
 };
