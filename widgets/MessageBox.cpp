@@ -1,5 +1,7 @@
 #include "widgets/MessageBox.h"
 
+#include "widgets/QtPersianTexts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -10,18 +12,6 @@ namespace {
 // The boxes' title: Qt's own application name is the command's, "phonebook".
 const QString ProgramName = QStringLiteral("دفتر تلفن");
 
-// A caption without its mnemonic marker: "&&" stands for one '&'.
-QString withoutMnemonic(const QString& caption)
-{
-    QString result;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        result += caption[i];
-    }
-    return result;
-}
-
 // The underline of a mnemonic splits a Persian word's joined letters, as Qt's Persian
 // "&بله" and "&نه" would show: the captions are shown whole, and their letter still
 // answers the box from the keyboard.
@@ -31,7 +21,7 @@ void showCaptionsJoined(QMessageBox* box)
         const QString caption = button->text();
         if (!caption.contains(QLatin1Char('&')))
             continue;
-        button->setText(withoutMnemonic(caption));
+        button->setText(QtPersianTexts::withoutMnemonic(caption));
         button->setShortcut(QKeySequence::mnemonic(caption));
     }
 }
