@@ -5,6 +5,7 @@
 #include "exchange/PartialFile.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +41,9 @@ void DatabaseBackup::run(const QString& database, const QString& target)
         const QString prefix = QStringLiteral(".backup-");
         PartialFile::removeLeftovers(QFileInfo(target).absolutePath(), prefix);
         if (QFileInfo::exists(target))
-            throw DatabaseError(QStringLiteral("a file of that name is there already"));
+            throw DatabaseError(
+                UserText::pick(QStringLiteral("a file of that name is there already"),
+                               QStringLiteral("پرونده‌ای به همین نام آنجا هست")));
         // Written under a name of its own beside the target and renamed into place once
         // complete: a backup cut short leaves no file in the way of the next one.
         PartialFile partial(target, prefix);
@@ -50,8 +53,11 @@ void DatabaseBackup::run(const QString& database, const QString& target)
             source.backUpInto(partial.path());
         partial.putInPlace();
     } catch (const DatabaseError& error) {
-        throw DatabaseError(QStringLiteral("Cannot back up %1 to %2: %3")
-                                .arg(QDir::toNativeSeparators(Connection::shownLocation(database)),
-                                     QDir::toNativeSeparators(target), error.text()));
+        const QString from = QDir::toNativeSeparators(Connection::shownLocation(database));
+        const QString to = QDir::toNativeSeparators(target);
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("Cannot back up %1 to %2: %3").arg(from, to, error.text()),
+            QStringLiteral("از %1 در %2 پشتیبان گرفته نشد: %3")
+                .arg(UserText::leftToRightPart(from), UserText::leftToRightPart(to), error.text())));
     }
 }

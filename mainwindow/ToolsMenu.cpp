@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -36,7 +35,9 @@ const QString ImportVCardFolderCaption =
 const QString ImportLdifCaption =
     QStringLiteral("آوردن نشانی‌ها از LDIF (تاندربرد)…");
 const QString ImportMdbCaption =
-    QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…");
+    // The file's extension is set apart, or its dot would stand at its right end.
+    QStringLiteral(
+        "آوردن نشانی‌ها از پرونده برنامه قدیمی (\u2066.mdb\u2069)…");
 const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
 const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
 const QString ExportLdifCaption =
@@ -238,8 +239,8 @@ void ToolsMenu::importWithProgress(
 
 void ToolsMenu::showExported(int count, const QString& file)
 {
-    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
-                                             QDir::toNativeSeparators(file)));
+    MessageBox::information(ExportedText.arg(UserText::persianNumber(count),
+                                             UserText::leftToRightPart(QDir::toNativeSeparators(file))));
 }
 
 void ToolsMenu::exportTo(int format)
@@ -269,7 +270,7 @@ void ToolsMenu::backUp()
     if (file.isEmpty())
         return;
     DatabaseBackup::run(databasePath(), file);
-    MessageBox::information(BackedUpText.arg(QDir::toNativeSeparators(file)));
+    MessageBox::information(BackedUpText.arg(UserText::leftToRightPart(QDir::toNativeSeparators(file))));
 }
 
 void ToolsMenu::setUpPhoneSync()
