@@ -78,6 +78,13 @@ private slots:
         QTest::newRow("import: a folder without cards")
             << "empty folder" << QStringLiteral("هیچ مخاطبی ندارد");
         QTest::newRow("import from an old file that is not one") << "not jet" << QStringLiteral("آورده نشد");
+        QTest::newRow("import from an old file without the phone tables")
+            << "other jet" << QStringLiteral("جدول \u2066Grp\u2069 را ندارد");
+        QTest::newRow("import: a file that is not a vCard file") << "not vcard" << QStringLiteral("هیچ سطری");
+        QTest::newRow("import: a CSV row longer than its header")
+            << "long row"
+            << QStringLiteral(
+                   "سطر ۳: ۳ خانه، جایی که سطر سرستون‌ها ۲ خانه دارد.");
         QTest::newRow("backup over a file of that name")
             << "backup exists" << QStringLiteral("پرونده‌ای به همین نام آنجا هست");
         QTest::newRow("export over a file of that name")
@@ -121,6 +128,23 @@ private slots:
                      QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی "
                                     "(\u2066.mdb\u2069)…"),
                      writeFile(folder, QStringLiteral("not.mdb"), "Name,Mobil\n"));
+             }},
+            {QStringLiteral("other jet"),
+             [&] {
+                 return runCommand(QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی "
+                                                  "(\u2066.mdb\u2069)…"),
+                                   QStringLiteral(JET4_SAMPLE));
+             }},
+            {QStringLiteral("not vcard"),
+             [&] {
+                 return runCommand(QStringLiteral("آوردن نشانی‌ها از vCard…"),
+                                   writeFile(folder, QStringLiteral("notes.vcf"), "Name: مریم\n"));
+             }},
+            {QStringLiteral("long row"),
+             [&] {
+                 return runCommand(QStringLiteral("آوردن نشانی‌ها از CSV…"),
+                                   writeFile(folder, QStringLiteral("rows.csv"),
+                                             "Name,Mobil\r\nمریم,0935\r\nسارا,0936,021\r\n"));
              }},
             {QStringLiteral("backup exists"),
              [&] {
