@@ -89,6 +89,8 @@ private slots:
                                    << QStringLiteral("یک‌رو");
         QTest::newRow("pages") << QByteArray("QPrintSettingsOutput") << QByteArray("Pages")
                                << QStringLiteral("صفحه‌ها");
+        QTest::newRow("folder") << QByteArray("QAbstractFileIconProvider") << QByteArray("Folder")
+                                << QStringLiteral("پوشه");
         // The message boxes take the marker away themselves and keep its letter as the
         // button's shortcut.
         QTest::newRow("standard button")

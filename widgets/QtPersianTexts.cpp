@@ -12,8 +12,9 @@ struct SuppliedText
     const char* persian;
 };
 
-// The texts of the print dialog that Qt's Persian translation does not have.
+// The texts of the file and print dialogs that Qt's Persian translation does not have.
 const SuppliedText SuppliedTexts[] = {
+    {"QAbstractFileIconProvider", "Folder", "پوشه"},
     {"QPrintSettingsOutput", "Double Sided Printing", "چاپ دورو"},
     {"QPrintSettingsOutput", "Off", "یک‌رو"},
     {"QPrintSettingsOutput", "Long side binding", "دورو، صحافی از لبهٔ بلند"},

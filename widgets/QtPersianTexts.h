@@ -4,10 +4,10 @@
 
 // Qt's own texts in Persian, as its standard dialogs show them in the program: Qt's
 // Persian translation, what it leaves in English (the print dialog's double-sided
-// printing and page range), and no mnemonic underline, which would split the joined
-// letters of a Persian word («نام پرونده», «بازکردن», «چاپ»). The standard buttons'
-// texts keep their marker: the message boxes show them whole and keep the letter as
-// the button's shortcut.
+// printing and page range, the file dialog's folders), and no mnemonic underline, which
+// would split the joined letters of a Persian word («نام پرونده», «بازکردن», «چاپ»).
+// The standard buttons' texts keep their marker: the message boxes show them whole and
+// keep the letter as the button's shortcut.
 class QtPersianTexts : public QTranslator
 {
 public:
