@@ -45,8 +45,9 @@ FileStore::FileStore(const QString& path, bool readOnly)
     if (!file.exists())
         throw DatabaseError(UserText::pick(
             QStringLiteral("Could not find file '%1'.").arg(file.absoluteFilePath()),
+            // The command on a line of its own, whole, as it is typed.
             QStringLiteral("پروندهٔ %1 پیدا نشد.\nدفتر تلفنی تازه و خالی در آن پوشه با این فرمان ساخته "
-                           "می‌شود: %2")
+                           "می‌شود:\n%2")
                 .arg(UserText::leftToRightPart(file.absoluteFilePath()),
                      UserText::leftToRightPart(QStringLiteral("phonebook-tool create ") +
                                                file.absolutePath()))));
