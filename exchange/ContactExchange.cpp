@@ -340,12 +340,12 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
     const QStringList problems = parsed.problems.isEmpty() ? recordsWithNul(parsed.records) : parsed.problems;
     if (!problems.isEmpty())
         throw DatabaseError(UserText::pick(QStringLiteral("%1 was not imported; nothing was added:\n%2"),
-                                           QStringLiteral("%1 آورده نشد و چیزی افزوده نشد:\n%2"))
+                                           QStringLiteral("پروندهٔ %1 آورده نشد و چیزی افزوده نشد:\n%2"))
                                 .arg(shownFile(file), problems.join(u'\n')));
     if (parsed.records.isEmpty())
         throw DatabaseError(
             UserText::pick(QStringLiteral("%1 holds no contacts; there was nothing to import."),
-                           QStringLiteral("%1 هیچ مخاطبی ندارد؛ چیزی برای آوردن نبود."))
+                           QStringLiteral("در %1 هیچ مخاطبی نیست؛ چیزی برای آوردن نبود."))
                 .arg(shownFile(file)));
     QList<ContactRecord> contacts;
     std::copy_if(parsed.records.cbegin(), parsed.records.cend(), std::back_inserter(contacts),
@@ -419,7 +419,7 @@ QStringList ContactExchange::Summary::lines() const
         // "TEL;TYPE=CELL -> Fax": the property, then the column it went into.
         for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
             const qsizetype arrow = it.key().lastIndexOf(QStringLiteral(" -> "));
-            lines << QStringLiteral("%1 در ستون «%2» گذاشته شد: %3 بار")
+            lines << QStringLiteral("ویژگی %1 در ستون «%2» گذاشته شد: %3 بار")
                          .arg(UserText::leftToRightPart(it.key().left(arrow)),
                               persianColumnName(it.key().mid(arrow + 4)),
                               UserText::persianNumber(it.value()));
@@ -427,7 +427,7 @@ QStringList ContactExchange::Summary::lines() const
     } else {
         list(QStringLiteral("Placed"), QString(), placed);
     }
-    list(QStringLiteral("Dropped"), QStringLiteral("%1 جایی نداشت و کنار گذاشته شد: %2 بار"), dropped);
-    list(QStringLiteral("Skipped"), QStringLiteral("%1 خوانده نشد: %2 بار"), skipped);
+    list(QStringLiteral("Dropped"), QStringLiteral("ویژگی %1 جایی نداشت و کنار گذاشته شد: %2 بار"), dropped);
+    list(QStringLiteral("Skipped"), QStringLiteral("خوانده نشد: %1، %2 بار"), skipped);
     return lines;
 }

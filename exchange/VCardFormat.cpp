@@ -147,14 +147,14 @@ public:
             else
                 problem(line.number,
                         UserText::pick(QStringLiteral("END:VCARD without a BEGIN:VCARD before it."),
-                                       QStringLiteral("%1 بی آنکه پیش از آن %2 آمده باشد.")
+                                       QStringLiteral("سطر پایان کارت، %1، بی آنکه پیش از آن %2 آمده باشد.")
                                            .arg(UserText::leftToRightPart(QStringLiteral("END:VCARD")),
                                                 UserText::leftToRightPart(QStringLiteral("BEGIN:VCARD")))));
         } else if (!m_card) {
             problem(line.number,
                     UserText::pick(
                         QStringLiteral("%1 outside BEGIN:VCARD ... END:VCARD.").arg(QuotedText::start(name)),
-                        QStringLiteral("%1 بیرون از هر کارتی آمده است.")
+                        QStringLiteral("ویژگی %1 بیرون از هر کارتی آمده است.")
                             .arg(UserText::leftToRightPart(QuotedText::start(name)))));
         } else if (name == u"BEGIN") {
             // A card within the card (vCard 2.1's AGENT) or another nested object: none of it is kept.

@@ -54,7 +54,7 @@ FileStore::FileStore(const QString& path, bool readOnly)
     if (file.isDir())
         throw DatabaseError(UserText::pick(
             QStringLiteral("'%1' is a folder, not a database file.").arg(file.absoluteFilePath()),
-            QStringLiteral("%1 پوشه است، نه پروندهٔ دفتر تلفن.")
+            QStringLiteral("مسیر %1 پوشه است، نه پروندهٔ دفتر تلفن.")
                 .arg(UserText::leftToRightPart(file.absoluteFilePath()))));
 
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,

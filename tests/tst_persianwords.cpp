@@ -3,6 +3,7 @@
 #include "mainwindow/UnitMain.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
+#include "tests/support/VisualOrder.h"
 #include "widgets/FileDialog.h"
 #include "widgets/MessageBox.h"
 
@@ -10,12 +11,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 // What the program itself writes into its windows reads in Persian with Persian
 // digits; a path, a file's property or a command keeps its Latin letters only
-// set apart (between LRI and PDI), where it keeps its own direction.
+// set apart (between LRI and PDI), where it reads left to right on screen.
 class PersianWordsTest : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,25 @@ class PersianWordsTest : public QObject
         return outside;
     }
 
+    // The isolated parts of a box's line, each as the positions on screen of its
+    // characters in typed order, the line laid out right to left as the box lays it out.
+    static QList<QList<qreal>> isolatedPartsOnScreen(const QString& line)
+    {
+        const QList<VisualOrder::Span> spans =
+            VisualOrder::characterSpans(line, QApplication::font(), Qt::RightToLeft);
+        QList<QList<qreal>> parts;
+        for (qsizetype start = line.indexOf(QChar(0x2066)); start >= 0;
+             start = line.indexOf(QChar(0x2066), start + 1)) {
+            const qsizetype end = line.indexOf(QChar(0x2069), start);
+            QList<qreal> centres;
+            for (qsizetype i = start + 1; i < end; ++i)
+                if (!line[i].isSpace())
+                    centres << (spans[i].left + spans[i].right) / 2;
+            parts << centres;
+        }
+        return parts;
+    }
+
 private slots:
     void programTextsArePersian_data()
     {
@@ -76,7 +97,7 @@ private slots:
         QTest::newRow("import: a contact without a group")
             << "summary" << QStringLiteral("۲ مخاطب گروهی نداشت");
         QTest::newRow("import: a folder without cards")
-            << "empty folder" << QStringLiteral("هیچ مخاطبی ندارد");
+            << "empty folder" << QStringLiteral("هیچ مخاطبی نیست");
         QTest::newRow("import from an old file that is not one") << "not jet" << QStringLiteral("آورده نشد");
         QTest::newRow("import from an old file without the phone tables")
             << "other jet" << QStringLiteral("جدول \u2066Grp\u2069 را ندارد");
@@ -131,9 +152,10 @@ private slots:
              }},
             {QStringLiteral("other jet"),
              [&] {
-                 return runCommand(QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی "
-                                                  "(\u2066.mdb\u2069)…"),
-                                   QStringLiteral(JET4_SAMPLE));
+                 return runCommand(
+                     QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی "
+                                    "(\u2066.mdb\u2069)…"),
+                     QStringLiteral(JET4_SAMPLE));
              }},
             {QStringLiteral("not vcard"),
              [&] {
@@ -182,6 +204,12 @@ private slots:
         const QString outside = outsideIsolates(shown);
         static const QRegularExpression latinOrWestern(QStringLiteral("[A-Za-z0-9]+"));
         QVERIFY2(!outside.contains(latinOrWestern), qPrintable(outside));
+        // A path or a property keeps its order on screen, its first slash at its left;
+        // letters joined into one glyph ("fi") share a place.
+        for (const QString& line : shown.split(u'\n'))
+            for (const QList<qreal>& part : isolatedPartsOnScreen(line))
+                QVERIFY2(std::is_sorted(part.cbegin(), part.cend()) && part.first() < part.last(),
+                         qPrintable(line + u' ' + VisualOrder::describe(part)));
     }
 };
 

@@ -88,14 +88,15 @@ JetDatabase::JetDatabase(const QString& path) : m_path(path), m_file(std::make_u
     if (!m_file->mdb)
         throw DatabaseError(UserText::pick(
             QStringLiteral("%1 is not a Jet 3 or Jet 4 database file").arg(path),
-            QStringLiteral("%1 پروندهٔ پایگاه دادهٔ %2 یا %3 نیست.")
+            QStringLiteral("پروندهٔ %1 پایگاه دادهٔ %2 یا %3 نیست.")
                 .arg(UserText::leftToRightPart(path), UserText::leftToRightPart(QStringLiteral("Jet 3")),
                      UserText::leftToRightPart(QStringLiteral("Jet 4")))));
     const guint32 version = m_file->mdb->f->jet_version;
     if (version != MDB_VER_JET3 && version != MDB_VER_JET4)
         throw DatabaseError(UserText::pick(
             QStringLiteral("%1 is an Access 2007 or later file, not a Jet 3 or Jet 4 database").arg(path),
-            QStringLiteral("%1 پرونده‌ای از %2 یا تازه‌تر است، نه پایگاه دادهٔ %3 یا "
+            QStringLiteral("پروندهٔ %1 از %2 یا تازه‌تر است، نه پایگاه دادهٔ %3 "
+                           "یا "
                            "%4.")
                 .arg(UserText::leftToRightPart(path),
                      UserText::leftToRightPart(QStringLiteral("Access 2007")),
@@ -145,7 +146,7 @@ TablePointer openTable(MdbHandle* mdb, const QString& name, const QString& path)
     }
     throw DatabaseError(
         UserText::pick(QStringLiteral("%1 has no table %2").arg(path, name),
-                       QStringLiteral("%1 جدول %2 را ندارد.")
+                       QStringLiteral("پروندهٔ %1 جدول %2 را ندارد.")
                            .arg(UserText::leftToRightPart(path), UserText::leftToRightPart(name))));
 }
 

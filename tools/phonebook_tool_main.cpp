@@ -135,7 +135,7 @@ int importMdb(const QStringList& arguments)
         const QString file = QDir::toNativeSeparators(arguments[0]);
         return failWith(UserText::pick(
             QStringLiteral("Cannot import %1: %2").arg(file, error.text()),
-            QStringLiteral("%1 آورده نشد: %2").arg(UserText::leftToRightPart(file), error.text())));
+            QStringLiteral("پروندهٔ %1 آورده نشد: %2").arg(UserText::leftToRightPart(file), error.text())));
     }
     return 0;
 }
