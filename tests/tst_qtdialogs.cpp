@@ -142,6 +142,29 @@ private slots:
         QVERIFY2(notPersian(captions).isEmpty(), qPrintable(notPersian(captions).join(u'|')));
     }
 
+    // A box Qt's own dialogs show, such as the file dialog's question whether to replace
+    // a file, shows its captions whole as the program's boxes do, and Alt with the
+    // caption's letter is still its shortcut.
+    void qtsOwnBoxesShowCaptionsJoined()
+    {
+        QStringList captions;
+        QList<QKeySequence> shortcuts;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QMessageBox::StandardButton kind : {QMessageBox::Yes, QMessageBox::No}) {
+                captions << box->button(kind)->text();
+                shortcuts << box->button(kind)->shortcut();
+            }
+            box->button(QMessageBox::No)->click();
+        });
+        QMessageBox::question(nullptr, QStringLiteral("دفتر تلفن"), QStringLiteral("جایگزین شود؟"));
+        QCOMPARE(captions, (QStringList{QStringLiteral("بله"), QStringLiteral("نه")}));
+        QCOMPARE(shortcuts, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key(0x0628)),
+                                                 QKeySequence(Qt::ALT | Qt::Key(0x0646))}));
+    }
+
     // With a picture, Qt draws a right-to-left caption against the button's left edge:
     // the program's style leaves the pictures out whatever the desktop's style does.
     void messageBoxButtonsGoWithoutPictures_data()

@@ -3,6 +3,7 @@
 #include "store/UserText.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FontSubstitution.h"
+#include "widgets/JoinedCaptions.h"
 #include "widgets/ProgramStyle.h"
 
 #include <exception>
@@ -16,6 +17,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // Standard buttons and dialogs read in Persian.
     installTranslator(&m_qtTexts);
     setStyle(new ProgramStyle);
+    installEventFilter(new JoinedCaptions(this));
     FontSubstitution::install();
     UserText::setPersian(true);
 }
