@@ -1,5 +1,6 @@
 #include "exchange/ContactExchange.h"
 
+#include "data/ContactColumns.h"
 #include "exchange/ContactIdentity.h"
 #include "exchange/CsvFormat.h"
 #include "exchange/DirectoryIdentity.h"
@@ -25,13 +26,32 @@
 
 namespace {
 
+// A file's name in a message, in the program's language.
+QString shownFile(const QString& path)
+{
+    return UserText::leftToRightPart(QDir::toNativeSeparators(path));
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(
-            QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            UserText::pick(QStringLiteral("Cannot read %1: %2"), QStringLiteral("پروندهٔ %1 خوانده نشد: %2"))
+                .arg(shownFile(path), file.errorString()));
     return file.readAll();
+}
+
+// A column as a Persian sentence names it: its caption in Persian letters, without
+// the stretching of the entry window's labels.
+QString persianColumnName(const QString& column)
+{
+    const ContactColumn* known = ContactColumns::find(column);
+    if (!known)
+        return UserText::leftToRightPart(column);
+    QString caption = known->caption;
+    caption.replace(QChar(0x064A), QChar(0x06CC)).replace(QChar(0x0643), QChar(0x06A9)).remove(QChar(0x0640));
+    return UserText::persianDigits(caption.simplified());
 }
 
 // A contact filed without a group in its file goes here unless told otherwise.
@@ -250,7 +270,9 @@ ContactExchange::Summary ContactExchange::store(Connection& connection, const QL
         for (qsizetype done = 0; done < records.size(); ++done) {
             if (options.progress && done % ProgressStep == 0 &&
                 !options.progress(int(done), int(records.size())))
-                throw DatabaseError(QStringLiteral("the import was given up."));
+                throw DatabaseError(UserText::pick(
+                    QStringLiteral("the import was given up."),
+                    QStringLiteral("آوردن نشانی‌ها کنار گذاشته شد.")));
             const ContactRecord& record = records[done];
             Summary counted;
             const QHash<QString, QString> placed = placedTexts(record, counted);
@@ -317,11 +339,14 @@ ContactExchange::Summary ContactExchange::importFile(const QString& database, co
                                       : parsedFile(readFile(file), format);
     const QStringList problems = parsed.problems.isEmpty() ? recordsWithNul(parsed.records) : parsed.problems;
     if (!problems.isEmpty())
-        throw DatabaseError(QStringLiteral("%1 was not imported; nothing was added:\n%2")
-                                .arg(QDir::toNativeSeparators(file), problems.join(u'\n')));
+        throw DatabaseError(UserText::pick(QStringLiteral("%1 was not imported; nothing was added:\n%2"),
+                                           QStringLiteral("پروندهٔ %1 آورده نشد و چیزی افزوده نشد:\n%2"))
+                                .arg(shownFile(file), problems.join(u'\n')));
     if (parsed.records.isEmpty())
-        throw DatabaseError(QStringLiteral("%1 holds no contacts; there was nothing to import.")
-                                .arg(QDir::toNativeSeparators(file)));
+        throw DatabaseError(
+            UserText::pick(QStringLiteral("%1 holds no contacts; there was nothing to import."),
+                           QStringLiteral("در %1 هیچ مخاطبی نیست؛ چیزی برای آوردن نبود."))
+                .arg(shownFile(file)));
     QList<ContactRecord> contacts;
     std::copy_if(parsed.records.cbegin(), parsed.records.cend(), std::back_inserter(contacts),
                  hasNameOrNumber);
@@ -343,15 +368,20 @@ ContactExchange::Summary ContactExchange::importRecords(const QString& database,
         return store(connection, records, options);
     } catch (const DatabaseError& error) {
         throw DatabaseError(
-            QStringLiteral("Cannot import into %1; nothing was added: %2")
-                .arg(QDir::toNativeSeparators(Connection::shownLocation(database)), error.text()));
+            UserText::pick(
+                QStringLiteral("Cannot import into %1; nothing was added: %2"),
+                QStringLiteral(
+                    "نشانی‌ها به %1 آورده نشد و چیزی افزوده نشد: %2"))
+                .arg(shownFile(Connection::shownLocation(database)), error.text()));
     }
 }
 
 QStringList ContactExchange::Summary::lines() const
 {
-    QStringList lines{
-        QStringLiteral("%1 contacts added, %2 groups created.").arg(contactsAdded).arg(groupsCreated)};
+    QStringList lines{UserText::pick(
+        QStringLiteral("%1 contacts added, %2 groups created.").arg(contactsAdded).arg(groupsCreated),
+        QStringLiteral("%1 مخاطب افزوده شد، %2 گروه ساخته شد.")
+            .arg(UserText::persianNumber(contactsAdded), UserText::persianNumber(groupsCreated)))};
     if (duplicatesSkipped > 0)
         lines << UserText::pick(
             QStringLiteral("%1 contacts skipped: the same name and numbers are stored already in the same "
@@ -368,17 +398,36 @@ QStringList ContactExchange::Summary::lines() const
                                                "شماره‌ای.")
                                     .arg(UserText::persianNumber(withoutNameOrNumber)));
     if (filedUnderFallback > 0)
-        lines << QStringLiteral("%1 contacts named no group and were filed under «%2».")
-                     .arg(filedUnderFallback)
-                     .arg(fallbackGroup);
+        lines << UserText::pick(QStringLiteral("%1 contacts named no group and were filed under «%2».")
+                                    .arg(filedUnderFallback)
+                                    .arg(fallbackGroup),
+                                QStringLiteral("%1 مخاطب گروهی نداشت و در گروه «%2» گذاشته شد.")
+                                    .arg(UserText::persianNumber(filedUnderFallback), fallbackGroup));
     if (!encoding.isEmpty())
-        lines << QStringLiteral("Encoding: %1.").arg(encoding);
-    auto list = [&lines](const QString& heading, const auto& counts) {
+        lines << UserText::pick(
+            QStringLiteral("Encoding: %1.").arg(encoding),
+            QStringLiteral("کدگذاری نویسه‌ها: %1.").arg(UserText::leftToRightPart(encoding)));
+    // What was read from the file (a vCard property, a CSV column) keeps its Latin
+    // spelling, set apart inside the Persian sentence.
+    auto list = [&lines](const QString& heading, const QString& persianHeading, const auto& counts) {
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            lines << QStringLiteral("%1 %2: %3").arg(heading, it.key()).arg(it.value());
+            lines << UserText::pick(
+                QStringLiteral("%1 %2: %3").arg(heading, it.key()).arg(it.value()),
+                persianHeading.arg(UserText::leftToRightPart(it.key()), UserText::persianNumber(it.value())));
     };
-    list(QStringLiteral("Placed"), placed);
-    list(QStringLiteral("Dropped"), dropped);
-    list(QStringLiteral("Skipped"), skipped);
+    if (UserText::persian()) {
+        // "TEL;TYPE=CELL -> Fax": the property, then the column it went into.
+        for (auto it = placed.cbegin(); it != placed.cend(); ++it) {
+            const qsizetype arrow = it.key().lastIndexOf(QStringLiteral(" -> "));
+            lines << QStringLiteral("ویژگی %1 در ستون «%2» گذاشته شد: %3 بار")
+                         .arg(UserText::leftToRightPart(it.key().left(arrow)),
+                              persianColumnName(it.key().mid(arrow + 4)),
+                              UserText::persianNumber(it.value()));
+        }
+    } else {
+        list(QStringLiteral("Placed"), QString(), placed);
+    }
+    list(QStringLiteral("Dropped"), QStringLiteral("ویژگی %1 جایی نداشت و کنار گذاشته شد: %2 بار"), dropped);
+    list(QStringLiteral("Skipped"), QStringLiteral("خوانده نشد: %1، %2 بار"), skipped);
     return lines;
 }

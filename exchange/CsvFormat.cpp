@@ -6,6 +6,7 @@
 #include "exchange/QuotedText.h"
 #include "exchange/TextEncoding.h"
 #include "store/Conversions.h"
+#include "store/UserText.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -48,7 +49,12 @@ public:
             if (c == u'"' && row.fields.last().isEmpty() && !m_afterQuote) {
                 const int opened = line;
                 if (!readQuoted(text, ++i, line, row.fields.last())) {
-                    problem(opened, QStringLiteral("the quoted field begun on this line is never closed."));
+                    problem(
+                        opened,
+                        UserText::pick(QStringLiteral("the quoted field begun on this line is never closed."),
+                                       QStringLiteral("نقل‌قول خانه‌ای که در این سطر آغاز شده هرگز "
+                                                      "بسته "
+                                                      "نمی‌شود.")));
                     return rows;
                 }
                 m_afterQuote = true;
@@ -63,12 +69,19 @@ public:
                 row = CsvRow{++line, {QString()}};
                 m_afterQuote = false;
             } else if (m_afterQuote) {
-                problem(line, QStringLiteral("text follows the closing quote of a field."));
+                problem(line, UserText::pick(QStringLiteral("text follows the closing quote of a field."),
+                                             QStringLiteral("پس از نشانهٔ پایان نقل‌قول خانه متنی آمده "
+                                                            "است.")));
                 m_afterQuote = false;
                 row.fields.last() += c;
             } else {
                 if (c == u'"')
-                    problem(line, QStringLiteral("a quote inside an unquoted field; quote the whole field."));
+                    problem(line,
+                            UserText::pick(
+                                QStringLiteral("a quote inside an unquoted field; quote the whole field."),
+                                QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی نقل‌قول؛ "
+                                               "همهٔ "
+                                               "خانه را در نقل‌قول بگذارید.")));
                 row.fields.last() += c;
             }
             ++i;
@@ -101,10 +114,7 @@ private:
         return false;
     }
 
-    void problem(int line, const QString& reason)
-    {
-        m_problems << QStringLiteral("line %1: %2").arg(line).arg(reason);
-    }
+    void problem(int line, const QString& reason) { m_problems << ProblemList::atLine(line, reason); }
 
     QStringList& m_problems;
     const QChar m_separator;
@@ -280,9 +290,8 @@ ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ParsedCont
             try {
                 record.groupCode = StrToInt(value.trimmed());
             } catch (const ConversionError&) {
-                result.problems << QStringLiteral("line %1: the group code '%2' is not a whole number.")
-                                       .arg(row.line)
-                                       .arg(QuotedText::start(value));
+                result.problems << ProblemList::atLine(
+                    row.line, ProblemList::notWholeGroupCode(QuotedText::start(value)));
             }
             break;
         case Role::DisplayName:
@@ -353,9 +362,9 @@ void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
             continue;
         const QString key = column.header.toLower();
         if (seen.contains(key))
-            problems << QStringLiteral("line %1: column %2 appears twice.")
-                            .arg(line)
-                            .arg(QuotedText::start(column.header));
+            problems << ProblemList::atLine(line, UserText::pick(QStringLiteral("column %1 appears twice."),
+                                                                 QStringLiteral("ستون «%1» دو بار آمده است."))
+                                                      .arg(QuotedText::start(column.header)));
         seen << key;
     }
 }
@@ -386,10 +395,16 @@ ParsedContacts CsvFormat::read(const QByteArray& bytes)
         const CsvHeader header(headerRow.fields);
         checkRepeats(header, headerRow.line, result.problems);
         if (!header.hasNameOrNumber()) {
-            result.problems << QStringLiteral("line %1: no column holds a name or a telephone number; the "
-                                              "header row names %2.")
-                                   .arg(headerRow.line)
-                                   .arg(QuotedText::start(headerRow.fields.join(QStringLiteral(", "))));
+            const QString named = QuotedText::start(headerRow.fields.join(QStringLiteral(", ")));
+            result.problems << ProblemList::atLine(
+                headerRow.line,
+                UserText::pick(QStringLiteral("no column holds a name or a telephone number; the header row "
+                                              "names %1.")
+                                   .arg(named),
+                               QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر سرستون‌ها این‌ها "
+                                              "را نام "
+                                              "می‌برد: %1.")
+                                   .arg(UserText::leftToRightPart(named))));
             rows.clear();
         }
         for (const CsvRow& row : rows) {
@@ -400,17 +415,23 @@ ParsedContacts CsvFormat::read(const QByteArray& bytes)
                 continue;
             if (std::any_of(row.fields.begin() + std::min(row.fields.size(), header.columns().size()),
                             row.fields.end(), filled)) {
-                result.problems << QStringLiteral("line %1: %2 fields where the header row has %3.")
-                                       .arg(row.line)
-                                       .arg(row.fields.size())
-                                       .arg(header.columns().size());
+                result.problems << ProblemList::atLine(
+                    row.line,
+                    UserText::pick(
+                        QStringLiteral("%1 fields where the header row has %2.")
+                            .arg(row.fields.size())
+                            .arg(header.columns().size()),
+                        QStringLiteral(
+                            "%1 خانه، جایی که سطر سرستون‌ها %2 خانه دارد.")
+                            .arg(UserText::persianNumber(row.fields.size()),
+                                 UserText::persianNumber(header.columns().size()))));
                 continue;
             }
             result.records << contactFrom(row, header, result);
         }
     }
     if (text && result.records.isEmpty() && result.problems.isEmpty())
-        result.problems << QStringLiteral("line 1: the file holds no contacts.");
+        result.problems << ProblemList::atLine(1, ProblemList::noContacts());
     result.problems = ProblemList::firstOf(result.problems);
     return result;
 }

@@ -48,7 +48,8 @@ void DatabaseBackup::run(const QString& database, const QString& target, Existin
             throw DatabaseError(UserText::pick(QStringLiteral("that is the directory itself"),
                                                QStringLiteral("این خود دفتر تلفن است")));
         if (targetFile.exists() && existing == Existing::Refuse)
-            throw DatabaseError(QStringLiteral("a file of that name is there already"));
+            throw DatabaseError(UserText::pick(QStringLiteral("a file of that name is there already"),
+                                               QStringLiteral("پرونده‌ای به همین نام آنجا هست")));
         // Written under a name of its own beside the target and renamed into place once
         // complete: a backup cut short leaves no file in the way of the next one.
         PartialFile partial(target, prefix);
@@ -61,8 +62,11 @@ void DatabaseBackup::run(const QString& database, const QString& target, Existin
         else
             partial.putInPlace();
     } catch (const DatabaseError& error) {
-        throw DatabaseError(QStringLiteral("Cannot back up %1 to %2: %3")
-                                .arg(QDir::toNativeSeparators(Connection::shownLocation(database)),
-                                     QDir::toNativeSeparators(target), error.text()));
+        const QString from = QDir::toNativeSeparators(Connection::shownLocation(database));
+        const QString to = QDir::toNativeSeparators(target);
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("Cannot back up %1 to %2: %3").arg(from, to, error.text()),
+            QStringLiteral("از %1 در %2 پشتیبان گرفته نشد: %3")
+                .arg(UserText::leftToRightPart(from), UserText::leftToRightPart(to), error.text())));
     }
 }

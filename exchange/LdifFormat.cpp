@@ -2,6 +2,7 @@
 
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
+#include "store/UserText.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -93,7 +94,9 @@ public:
         }
         const qsizetype colon = bytes.indexOf(':');
         if (colon <= 0) {
-            problem(line, QStringLiteral("a line without ':' is not an LDIF attribute."));
+            problem(line, UserText::pick(QStringLiteral("a line without ':' is not an LDIF attribute."),
+                                         QStringLiteral("سطری که «:» ندارد ویژگی %1 نیست.")
+                                             .arg(UserText::leftToRightPart(QStringLiteral("LDIF")))));
             return;
         }
         const QString label = QString::fromLatin1(bytes.left(colon)).trimmed();
@@ -104,7 +107,11 @@ public:
                                                                 QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) {
                 problem(line,
-                        QStringLiteral("the base64 value of %1 is broken.").arg(QuotedText::start(label)));
+                        UserText::pick(
+                            QStringLiteral("the base64 value of %1 is broken.").arg(QuotedText::start(label)),
+                            QStringLiteral("مقدار %1 ویژگی %2 شکسته است.")
+                                .arg(UserText::leftToRightPart(QStringLiteral("base64")),
+                                     UserText::leftToRightPart(QuotedText::start(label)))));
                 return;
             }
             value = *decoded;
@@ -117,8 +124,13 @@ public:
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8(value);
         if (utf8.hasError()) {
-            problem(line,
-                    QStringLiteral("the value of %1 is not valid UTF-8.").arg(QuotedText::start(label)));
+            problem(
+                line,
+                UserText::pick(
+                    QStringLiteral("the value of %1 is not valid UTF-8.").arg(QuotedText::start(label)),
+                    QStringLiteral("مقدار ویژگی %1 به نویسه‌گان %2 درست نیست.")
+                        .arg(UserText::leftToRightPart(QuotedText::start(label)),
+                             UserText::leftToRightPart(QStringLiteral("UTF-8")))));
             return;
         }
         if (m_attributes.isEmpty())
@@ -130,17 +142,14 @@ public:
     {
         finishEntry();
         if (!sawText)
-            m_result.problems = QStringList{QStringLiteral("the file holds no contacts.")};
+            m_result.problems = QStringList{ProblemList::noContacts()};
         m_result.problems = ProblemList::firstOf(m_result.problems);
         m_result.encoding = QStringLiteral("UTF-8");
         return m_result;
     }
 
 private:
-    void problem(int line, const QString& reason)
-    {
-        m_result.problems << QStringLiteral("line %1: %2").arg(line).arg(reason);
-    }
+    void problem(int line, const QString& reason) { m_result.problems << ProblemList::atLine(line, reason); }
 
     void finishEntry()
     {
@@ -209,8 +218,7 @@ private:
                 bool whole = false;
                 record.groupCode = value.toLongLong(&whole);
                 if (!whole)
-                    problem(attribute.line, QStringLiteral("the group code '%1' is not a whole number.")
-                                                .arg(QuotedText::start(value)));
+                    problem(attribute.line, ProblemList::notWholeGroupCode(QuotedText::start(value)));
             } else if (name == u"ou" && record.groupName.isEmpty()) {
                 record.groupName = value;
             } else if (homeStreets.contains(name)) {

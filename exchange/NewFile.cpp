@@ -1,6 +1,7 @@
 #include "exchange/NewFile.h"
 
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +11,20 @@ namespace {
 
 [[noreturn]] void fail(const QString& path, const QString& reason)
 {
-    throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    const QString shown = QDir::toNativeSeparators(path);
+    throw DatabaseError(UserText::pick(
+        QStringLiteral("Cannot create %1: %2").arg(shown, reason),
+        QStringLiteral("پروندهٔ %1 ساخته نشد: %2").arg(UserText::leftToRightPart(shown), reason)));
 }
 
 void failWhenExisting(const QString& path)
 {
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        fail(path, QStringLiteral("the file already exists and was left unchanged."));
+        fail(path,
+             UserText::pick(
+                 QStringLiteral("the file already exists and was left unchanged."),
+                 QStringLiteral(
+                     "پرونده‌ای به همین نام هست و دست‌نخورده ماند.")));
 }
 
 void openExclusively(QFile& file)

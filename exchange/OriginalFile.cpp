@@ -3,6 +3,7 @@
 #include "exchange/ContactExchange.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,9 +26,15 @@ QList<ContactRecord> OriginalFile::contacts(const QString& path)
     if (!folder.isValid())
         throw DatabaseError(folder.errorString());
     QProcess command;
+    if (UserText::persian()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(PersianMessagesVariable), QStringLiteral("1"));
+        command.setProcessEnvironment(environment);
+    }
     command.start(companionCommand(), {QStringLiteral("import-mdb"), path, folder.path()});
     if (!command.waitForFinished(-1))
-        throw DatabaseError(QStringLiteral("%1: %2").arg(companionCommand(), command.errorString()));
+        throw DatabaseError(QStringLiteral("%1: %2").arg(UserText::leftToRightPart(companionCommand()),
+                                                         command.errorString()));
     if (command.exitStatus() != QProcess::NormalExit || command.exitCode() != 0) {
         QString reason = QString::fromUtf8(command.readAllStandardError()).trimmed();
         if (reason.startsWith(u"phonebook-tool: "))

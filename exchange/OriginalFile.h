@@ -10,6 +10,9 @@
 class OriginalFile
 {
 public:
+    // Set in the command's environment when its errors are to be shown in a window.
+    static constexpr char PersianMessagesVariable[] = "PHONEBOOK_PERSIAN_MESSAGES";
+
     // The contacts with their groups' codes and names, in the order of their
     // Row. Throws DatabaseError with the command's reason when it fails.
     static QList<ContactRecord> contacts(const QString& path);

@@ -1,6 +1,7 @@
 #include "exchange/PartialFile.h"
 
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -93,7 +94,10 @@ void PartialFile::putInPlace()
         }
     }
     if (error == EEXIST)
-        throw DatabaseError(QStringLiteral("the file already exists and was left unchanged."));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("the file already exists and was left unchanged."),
+            QStringLiteral(
+                "پرونده‌ای به همین نام هست و دست‌نخورده ماند.")));
     if (error != 0)
         throw DatabaseError(errnoText(error));
     m_inPlace = true;

@@ -2,6 +2,25 @@
 
 #include "store/UserText.h"
 
+QString ProblemList::atLine(int line, const QString& reason)
+{
+    return UserText::pick(QStringLiteral("line %1: %2").arg(line).arg(reason),
+                          QStringLiteral("سطر %1: %2").arg(UserText::persianNumber(line), reason));
+}
+
+QString ProblemList::notWholeGroupCode(const QString& quotedValue)
+{
+    return UserText::pick(QStringLiteral("the group code '%1' is not a whole number."),
+                          QStringLiteral("کد گروه «%1» عدد درستی نیست."))
+        .arg(quotedValue);
+}
+
+QString ProblemList::noContacts()
+{
+    return UserText::pick(QStringLiteral("the file holds no contacts."),
+                          QStringLiteral("پرونده هیچ مخاطبی ندارد."));
+}
+
 QStringList ProblemList::firstOf(QStringList problems)
 {
     const qsizetype more = problems.size() - Shown;

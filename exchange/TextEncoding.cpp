@@ -1,5 +1,8 @@
 #include "exchange/TextEncoding.h"
 
+#include "exchange/ProblemList.h"
+#include "store/UserText.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -173,10 +176,10 @@ QList<ByteFault> utf16Faults(const QByteArray& bytes, bool littleEndian)
 void reportFaults(const QList<ByteFault>& faults, const QString& reason, QStringList& problems)
 {
     for (const ByteFault& fault : faults)
-        problems << QStringLiteral("line %1: %2 (0x%3).")
-                        .arg(fault.line)
-                        .arg(reason)
-                        .arg(fault.value, 2, 16, QLatin1Char('0'));
+        problems << ProblemList::atLine(fault.line,
+                                        QStringLiteral("%1 (%2).")
+                                            .arg(reason, UserText::leftToRightPart(QStringLiteral("0x%1").arg(
+                                                             fault.value, 2, 16, QLatin1Char('0')))));
 }
 
 // A stray byte in text that is otherwise UTF-8 is a fault, not a sign of windows-1256;
@@ -236,8 +239,12 @@ std::optional<QString> TextEncoding::decode(const QByteArray& bytes, ParsedConta
         const bool little = encoding.kind() == Kind::Utf16LE;
         result.encoding = encoding.name();
         const QByteArray content = bytes.mid(encoding.markSize());
-        reportFaults(utf16Faults(content, little),
-                     QStringLiteral("a broken character or one that is no text"), result.problems);
+        reportFaults(
+            utf16Faults(content, little),
+            UserText::pick(
+                QStringLiteral("a broken character or one that is no text"),
+                QStringLiteral("نویسه‌ای شکسته یا نویسه‌ای که متن نیست")),
+            result.problems);
         if (result.problems.size() > problemsBefore)
             return std::nullopt;
         return QStringDecoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
@@ -252,8 +259,13 @@ std::optional<QString> TextEncoding::decode(const QByteArray& bytes, ParsedConta
         TextEncoding(utf8 ? Kind::Utf8 : Kind::Windows1256, marked ? ByteOrderMark.size() : 0).name();
     if (utf8)
         reportFaults(scan.invalidBytes,
-                     QStringLiteral("a byte that is not UTF-8, as the rest of the file is"), result.problems);
-    reportFaults(scan.controlBytes, QStringLiteral("a control byte that is no text in any encoding"),
+                     UserText::pick(QStringLiteral("a byte that is not UTF-8, as the rest of the file is"),
+                                    QStringLiteral("بایتی که برخلاف باقی پرونده %1 نیست")
+                                        .arg(UserText::leftToRightPart(QStringLiteral("UTF-8")))),
+                     result.problems);
+    reportFaults(scan.controlBytes,
+                 UserText::pick(QStringLiteral("a control byte that is no text in any encoding"),
+                                QStringLiteral("بایت کنترلی که در هیچ کدگذاری متن نیست")),
                  result.problems);
     if (result.problems.size() > problemsBefore)
         return std::nullopt;

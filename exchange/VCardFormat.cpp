@@ -7,6 +7,7 @@
 #include "exchange/VCardLine.h"
 #include "exchange/VCardMapping.h"
 #include "store/Conversions.h"
+#include "store/UserText.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -107,7 +108,8 @@ public:
         m_sawText = true;
         const qsizetype colon = VCardLine::unquotedColon(line.bytes);
         if (colon < 0) {
-            problem(line.number, QStringLiteral("a line without ':' is not a vCard property."));
+            problem(line.number, UserText::pick(QStringLiteral("a line without ':' is not a vCard property."),
+                                                QStringLiteral("سطری که «:» ندارد ویژگی کارت نیست.")));
             return;
         }
         QStringList header = VCardLine::splitUnquoted(QString::fromUtf8(line.bytes.left(colon)), u';');
@@ -126,10 +128,15 @@ public:
         } else if (name == u"BEGIN" && word == u"VCARD" && !(m_card && m_agentFollows)) {
             m_sawBegin = true;
             if (m_card)
-                problem(m_card->line,
-                        QStringLiteral("the card begun here has no END:VCARD before the next BEGIN:VCARD "
-                                       "on line %1.")
-                            .arg(line.number));
+                problem(
+                    m_card->line,
+                    UserText::pick(QStringLiteral("the card begun here has no END:VCARD before the next "
+                                                  "BEGIN:VCARD on line %1.")
+                                       .arg(line.number),
+                                   QStringLiteral("کارتی که اینجا آغاز شده پیش از %1 در سطر %2، %3 ندارد.")
+                                       .arg(UserText::leftToRightPart(QStringLiteral("BEGIN:VCARD")),
+                                            UserText::persianNumber(line.number),
+                                            UserText::leftToRightPart(QStringLiteral("END:VCARD")))));
             m_card = ContactRecord{};
             m_card->line = line.number;
             m_properties.clear();
@@ -138,10 +145,17 @@ public:
             if (m_card)
                 finishCard();
             else
-                problem(line.number, QStringLiteral("END:VCARD without a BEGIN:VCARD before it."));
+                problem(line.number,
+                        UserText::pick(QStringLiteral("END:VCARD without a BEGIN:VCARD before it."),
+                                       QStringLiteral("سطر پایان کارت، %1، بی آنکه پیش از آن %2 آمده باشد.")
+                                           .arg(UserText::leftToRightPart(QStringLiteral("END:VCARD")),
+                                                UserText::leftToRightPart(QStringLiteral("BEGIN:VCARD")))));
         } else if (!m_card) {
             problem(line.number,
-                    QStringLiteral("%1 outside BEGIN:VCARD ... END:VCARD.").arg(QuotedText::start(name)));
+                    UserText::pick(
+                        QStringLiteral("%1 outside BEGIN:VCARD ... END:VCARD.").arg(QuotedText::start(name)),
+                        QStringLiteral("ویژگی %1 بیرون از هر کارتی آمده است.")
+                            .arg(UserText::leftToRightPart(QuotedText::start(name)))));
         } else if (name == u"BEGIN") {
             // A card within the card (vCard 2.1's AGENT) or another nested object: none of it is kept.
             ++m_result.skipped[word == u"VCARD" ? QStringLiteral("AGENT") : QStringLiteral("BEGIN:") + word];
@@ -156,22 +170,25 @@ public:
     ParsedContacts finish()
     {
         if (m_card)
-            problem(m_card->line, QStringLiteral("the card begun here has no END:VCARD."));
+            problem(m_card->line,
+                    UserText::pick(QStringLiteral("the card begun here has no END:VCARD."),
+                                   QStringLiteral("کارتی که اینجا آغاز شده %1 ندارد.")
+                                       .arg(UserText::leftToRightPart(QStringLiteral("END:VCARD")))));
         if (!m_sawText)
-            m_result.problems = QStringList{QStringLiteral("the file holds no contacts.")};
+            m_result.problems = QStringList{ProblemList::noContacts()};
         else if (!m_sawBegin)
-            m_result.problems =
-                QStringList{QStringLiteral("the file is not a vCard file: no line holds BEGIN:VCARD.")};
+            m_result.problems = QStringList{
+                UserText::pick(QStringLiteral("the file is not a vCard file: no line holds BEGIN:VCARD."),
+                               QStringLiteral("پرونده کارت %1 نیست: هیچ سطری %2 ندارد.")
+                                   .arg(UserText::leftToRightPart(QStringLiteral("vCard")),
+                                        UserText::leftToRightPart(QStringLiteral("BEGIN:VCARD"))))};
         m_result.problems = ProblemList::firstOf(m_result.problems);
         m_result.encoding = m_charsets.isEmpty() ? m_fileEncoding : m_charsets.join(QStringLiteral(", "));
         return m_result;
     }
 
 private:
-    void problem(int line, const QString& reason)
-    {
-        m_result.problems << QStringLiteral("line %1: %2").arg(line).arg(reason);
-    }
+    void problem(int line, const QString& reason) { m_result.problems << ProblemList::atLine(line, reason); }
 
     // The property with its value in text, or nothing after a problem with its characters.
     std::optional<Property> decoded(int line, const QString& group, const QString& name,
@@ -199,8 +216,10 @@ private:
         QStringDecoder decoder = charset.isEmpty() ? QStringDecoder(QStringDecoder::Utf8)
                                                    : QStringDecoder(charset.toLatin1().constData());
         if (!decoder.isValid()) {
-            problem(line,
-                    QStringLiteral("the character set '%1' is not known.").arg(QuotedText::start(charset)));
+            problem(line, UserText::pick(QStringLiteral("the character set '%1' is not known."),
+                                         QStringLiteral("نویسه‌گان %1 شناخته نیست."))
+                              .arg(UserText::pick(QuotedText::start(charset),
+                                                  UserText::leftToRightPart(QuotedText::start(charset)))));
             return std::nullopt;
         }
         if (charset != m_defaultCharset && !m_charsets.contains(charset, Qt::CaseInsensitive))
@@ -209,8 +228,11 @@ private:
         if (TextEncoding::isWindows1256(charset))
             property.value = TextEncoding::withPersianYeh(property.value);
         if (decoder.hasError()) {
-            problem(line, QStringLiteral("the text is not valid %1.")
-                              .arg(charset.isEmpty() ? QStringLiteral("UTF-8") : QuotedText::start(charset)));
+            const QString expected = charset.isEmpty() ? QStringLiteral("UTF-8") : QuotedText::start(charset);
+            problem(line,
+                    UserText::pick(QStringLiteral("the text is not valid %1.").arg(expected),
+                                   QStringLiteral("متن به نویسه‌گان %1 درست نیست.")
+                                       .arg(UserText::leftToRightPart(expected))));
             return std::nullopt;
         }
         return property;
@@ -281,8 +303,7 @@ private:
                 try {
                     card.groupCode = StrToInt(text);
                 } catch (const ConversionError&) {
-                    problem(property.line, QStringLiteral("the group code '%1' is not a whole number.")
-                                               .arg(QuotedText::start(text)));
+                    problem(property.line, ProblemList::notWholeGroupCode(QuotedText::start(text)));
                 }
             } else if (name.startsWith(VCardMapping::TypedProperty)) {
                 typed.insert(name.mid(VCardMapping::TypedProperty.size()), text);

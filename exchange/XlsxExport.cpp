@@ -5,6 +5,7 @@
 #include "exchange/NewFile.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,11 @@ namespace {
 
 [[noreturn]] void fail(const QString& file, lxw_error error)
 {
-    throw DatabaseError(QStringLiteral("Cannot write the workbook %1: %2")
-                            .arg(QDir::toNativeSeparators(file), QString::fromUtf8(lxw_strerror(error))));
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString reason = QString::fromUtf8(lxw_strerror(error));
+    throw DatabaseError(UserText::pick(
+        QStringLiteral("Cannot write the workbook %1: %2").arg(shown, reason),
+        QStringLiteral("کارپوشهٔ %1 نوشته نشد: %2").arg(UserText::leftToRightPart(shown), reason)));
 }
 
 // Builds the workbook at `path`, which libxlsxwriter creates by itself.
@@ -56,13 +60,17 @@ int XlsxExport::write(const QString& database, const QString& file)
     // The workbook is made aside, so that only a whole one reaches `file`.
     const QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw DatabaseError(QStringLiteral("Cannot make a temporary folder: %1").arg(scratch.errorString()));
+        throw DatabaseError(UserText::pick(QStringLiteral("Cannot make a temporary folder: %1"),
+                                           QStringLiteral("پوشهٔ موقتی ساخته نشد: %1"))
+                                .arg(scratch.errorString()));
     const QString built = scratch.filePath(QStringLiteral("contacts.xlsx"));
     build(built, records);
     QFile workbook(built);
     if (!workbook.open(QIODevice::ReadOnly))
         throw DatabaseError(
-            QStringLiteral("Cannot read the workbook just made: %1").arg(workbook.errorString()));
+            UserText::pick(QStringLiteral("Cannot read the workbook just made: %1"),
+                           QStringLiteral("کارپوشهٔ تازه‌ساخته خوانده نشد: %1"))
+                .arg(workbook.errorString()));
     NewFile::write(file, workbook.readAll());
     return int(records.size());
 }

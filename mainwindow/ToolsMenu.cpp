@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -41,7 +40,9 @@ const QString ImportVCardFolderCaption =
 const QString ImportLdifCaption =
     QStringLiteral("آوردن نشانی‌ها از LDIF (تاندربرد)…");
 const QString ImportMdbCaption =
-    QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…");
+    // The file's extension is set apart, or its dot would stand at its right end.
+    QStringLiteral(
+        "آوردن نشانی‌ها از پرونده برنامه قدیمی (\u2066.mdb\u2069)…");
 const QString ExportVCardCaption = QStringLiteral("بردن نشانی‌ها به vCard…");
 const QString ExportCsvCaption = QStringLiteral("بردن نشانی‌ها به CSV…");
 const QString ExportLdifCaption =
@@ -254,8 +255,8 @@ void ToolsMenu::importWithProgress(
 
 void ToolsMenu::showExported(int count, const QString& file)
 {
-    MessageBox::information(ExportedText.arg(QLocale(QLocale::Persian, QLocale::Iran).toString(count),
-                                             QDir::toNativeSeparators(file)));
+    MessageBox::information(ExportedText.arg(UserText::persianNumber(count),
+                                             UserText::leftToRightPart(QDir::toNativeSeparators(file))));
 }
 
 void ToolsMenu::exportTo(int format)

@@ -5,12 +5,21 @@
 #include "store/FileStatement.h"
 #include "store/FileStoreError.h"
 #include "store/PersianText.h"
+#include "store/UserText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
+
+// Why the file at `path` could not be opened, for the user.
+QString notOpened(const QString& path, const QString& reason)
+{
+    return UserText::pick(
+        QStringLiteral("Could not open '%1': %2").arg(path, reason),
+        QStringLiteral("پروندهٔ %1 باز نشد: %2").arg(UserText::leftToRightPart(path), reason));
+}
 
 using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 
@@ -34,10 +43,19 @@ FileStore::FileStore(const QString& path, bool readOnly)
     // SQLite would happily start a new empty database; this program only
     // ever works on a file that is already there.
     if (!file.exists())
-        throw DatabaseError(QStringLiteral("Could not find file '%1'.").arg(file.absoluteFilePath()));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("Could not find file '%1'.").arg(file.absoluteFilePath()),
+            // The command on a line of its own, whole, as it is typed.
+            QStringLiteral("پروندهٔ %1 پیدا نشد.\nدفتر تلفنی تازه و خالی در آن پوشه با این فرمان ساخته "
+                           "می‌شود:\n%2")
+                .arg(UserText::leftToRightPart(file.absoluteFilePath()),
+                     UserText::leftToRightPart(QStringLiteral("phonebook-tool create ") +
+                                               file.absolutePath()))));
     if (file.isDir())
-        throw DatabaseError(
-            QStringLiteral("'%1' is a folder, not a database file.").arg(file.absoluteFilePath()));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("'%1' is a folder, not a database file.").arg(file.absoluteFilePath()),
+            QStringLiteral("مسیر %1 پوشه است، نه پروندهٔ دفتر تلفن.")
+                .arg(UserText::leftToRightPart(file.absoluteFilePath()))));
 
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                    readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
@@ -45,7 +63,7 @@ FileStore::FileStore(const QString& path, bool readOnly)
         const QString reason =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(m_db);
-        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(file.absoluteFilePath(), reason));
+        throw DatabaseError(notOpened(file.absoluteFilePath(), reason));
     }
     sqlite3_busy_timeout(m_db, Connection::BusyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
@@ -59,8 +77,7 @@ FileStore::FileStore(const QString& path, bool readOnly)
         execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     } catch (const DatabaseError& error) {
         sqlite3_close_v2(m_db);
-        throw DatabaseError(
-            QStringLiteral("Could not open '%1': %2").arg(file.absoluteFilePath(), error.text()));
+        throw DatabaseError(notOpened(file.absoluteFilePath(), error.text()));
     }
 }
 

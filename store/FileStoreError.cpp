@@ -111,7 +111,7 @@ QString meaning(sqlite3* db, int code, const QString& bare)
         return UserText::pick(
             QStringLiteral("%1 is damaged or is not a directory file. 'phonebook-tool check' tells more.")
                 .arg(file),
-            QStringLiteral("%1 آسیب دیده یا پروندهٔ دفتر تلفن نیست. «phonebook-tool check» بیشتر "
+            QStringLiteral("پروندهٔ %1 آسیب دیده یا پروندهٔ دفتر تلفن نیست. «phonebook-tool check» بیشتر "
                            "می‌گوید.")
                 .arg(file));
     default:
@@ -120,7 +120,7 @@ QString meaning(sqlite3* db, int code, const QString& bare)
                 QStringLiteral("%1 holds no directory: the file has no tables (an empty file?). Name the "
                                "right file, or make a directory with 'phonebook-tool create'.")
                     .arg(file),
-                QStringLiteral("%1 دفتر تلفنی ندارد: این پرونده هیچ جدولی ندارد "
+                QStringLiteral("پروندهٔ %1 دفتر تلفنی ندارد: این پرونده هیچ جدولی ندارد "
                                "(پرونده‌ای "
                                "خالی؟). "
                                "پروندهٔ "

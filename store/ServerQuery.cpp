@@ -132,9 +132,12 @@ ServerQuery::~ServerQuery()
 void ServerQuery::fail(const QString& reason) const
 {
     if (PQstatus(m_server) == CONNECTION_BAD)
-        throw DatabaseError(QStringLiteral("The connection to the server was lost (%1); the next operation "
-                                           "connects again.")
-                                .arg(reason.simplified()));
+        throw DatabaseError(
+            UserText::pick(QStringLiteral("The connection to the server was lost (%1); the next "
+                                          "operation connects again."),
+                           QStringLiteral("پیوند با سرور از دست رفت (%1)؛ کار بعدی دوباره وصل "
+                                          "می‌شود."))
+                .arg(reason.simplified()));
     throw DatabaseError(reason);
 }
 

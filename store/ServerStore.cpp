@@ -14,6 +14,14 @@
 
 namespace {
 
+// Why the directory at `location` could not be opened, for the user.
+QString notOpened(const QString& location, const QString& reason)
+{
+    return UserText::pick(
+        QStringLiteral("Could not open '%1': %2").arg(location, reason),
+        QStringLiteral("دفتر تلفن %1 باز نشد: %2").arg(UserText::leftToRightPart(location), reason));
+}
+
 // Where a server location hides a password: after "user:" in "user:password@", and in
 // the query's password= and sslpassword=, whatever the percent-encoding of the name.
 struct Secret
@@ -121,7 +129,7 @@ ServerStore::ServerStore(const QString& uri, bool readOnly) : m_location(uri), m
     if (PQstatus(server) != CONNECTION_OK) {
         const QString reason = withoutPasswords(QString::fromUtf8(PQerrorMessage(server)).trimmed(), uri);
         PQfinish(server);
-        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(shownLocation(uri), reason));
+        throw DatabaseError(notOpened(shownLocation(uri), reason));
     }
     // The server's notices ("already exists, skipping") are not for the user.
     PQsetNoticeProcessor(
@@ -133,7 +141,7 @@ ServerStore::ServerStore(const QString& uri, bool readOnly) : m_location(uri), m
                                              shownLocation(uri));
     } catch (const DatabaseError& error) {
         PQfinish(m_server);
-        throw DatabaseError(QStringLiteral("Could not open '%1': %2").arg(shownLocation(uri), error.text()));
+        throw DatabaseError(notOpened(shownLocation(uri), error.text()));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "sync/PasswordStore.h"
 
+#include "store/DatabaseError.h"
+#include "store/UserText.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -57,16 +60,18 @@ void writeFile(const QJsonObject& entries)
     const QString location = PasswordStore::fileLocation();
     const QString folder = QFileInfo(location).path();
     if (!QDir().mkpath(folder))
-        throw std::runtime_error("Cannot create the folder " + folder.toStdString());
+        throw DatabaseError(UserText::pick(QStringLiteral("Cannot create the folder %1"),
+                                           QStringLiteral("پوشهٔ %1 ساخته نشد."))
+                                .arg(UserText::leftToRightPart(folder)));
+    const QString notWritten =
+        UserText::pick(QStringLiteral("Cannot write %1: %2"), QStringLiteral("پروندهٔ %1 نوشته نشد: %2"));
     QSaveFile file(location);
     // Readable by the user alone before the first byte is written.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        throw std::runtime_error("Cannot write " + location.toStdString() + ": " +
-                                 file.errorString().toStdString());
+        throw DatabaseError(notWritten.arg(UserText::leftToRightPart(location), file.errorString()));
     file.write(QJsonDocument(entries).toJson());
     if (!file.commit())
-        throw std::runtime_error("Cannot write " + location.toStdString() + ": " +
-                                 file.errorString().toStdString());
+        throw DatabaseError(notWritten.arg(UserText::leftToRightPart(location), file.errorString()));
 }
 
 } // namespace

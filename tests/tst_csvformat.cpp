@@ -627,7 +627,7 @@ void CsvFormatTest::problemsPastTwentyAreCounted()
     const QStringList problems = CsvFormat::read(bytes).problems;
     UserText::setPersian(false);
     QCOMPARE(problems.size(), 21);
-    QVERIFY(problems[19].startsWith(QStringLiteral("line 21: ")));
+    QVERIFY(problems[19].startsWith(persian ? QStringLiteral("سطر ۲۱: ") : QStringLiteral("line 21: ")));
     QCOMPARE(problems.last(), countLine);
 }
 

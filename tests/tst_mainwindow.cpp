@@ -133,7 +133,7 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Yes);
         QTest::mouseClick(FSabt->BitBtn4, Qt::LeftButton);
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts[0].contains(QStringLiteral("The connection to the server was lost")),
+        QVERIFY2(boxes.texts[0].contains(QStringLiteral("پیوند با سرور از دست رفت")),
                  qPrintable(boxes.texts[0]));
         QCOMPARE(boxes.icons[0], QMessageBox::Critical);
         QCOMPARE(FSabt->code->text(), QStringLiteral("1"));
@@ -208,7 +208,7 @@ private slots:
             QStringList{QStringLiteral("1")});
 
         const QList<QPair<Qt::Key, QString>> commands = {
-            {Qt::Key_F7, QStringLiteral("QuerySearch: The connection to the server was lost")},
+            {Qt::Key_F7, QStringLiteral("QuerySearch: پیوند با سرور از دست رفت")},
             {Qt::Key_F7, QStringLiteral("QuerySearch: دوباره به سرور وصل نشد: ")},
             {Qt::Key_F8, QStringLiteral("QueryMaster: دوباره به سرور وصل نشد: ")}};
         // F8 meets the refusal twice, in the search window and in the display by group.

@@ -98,7 +98,7 @@ private slots:
         QTest::addColumn<QString>("onFile");
         QTest::addColumn<QString>("onServer");
         QTest::newRow("no file") << "remove"
-                                 << "Could not find file"
+                                 << "پیدا نشد"
                                  << "";
         QTest::newRow("not a database") << "garbage"
                                         << "file is not a database"

@@ -225,7 +225,7 @@ private slots:
         const int before = DM->TableSabt->RecordCount();
         const QString summary =
             run(QStringLiteral("آوردن نشانی‌ها از vCard…"), fileNamed("new.vcf"));
-        QVERIFY2(summary.contains(QStringLiteral("1 contacts added, 1 groups created.")),
+        QVERIFY2(summary.contains(QStringLiteral("۱ مخاطب افزوده شد، ۱ گروه ساخته شد.")),
                  qPrintable(summary));
         // The windows' datasets see the new contact and its group at once.
         QCOMPARE(DM->TableSabt->RecordCount(), before + 1);
@@ -268,7 +268,7 @@ private slots:
         const QString folder =
             run(QStringLiteral("آوردن نشانی‌ها از پوشه‌ای از vCardها…"),
                 QStringLiteral(FIXTURES "/cards"));
-        QVERIFY2(folder.contains(QStringLiteral("3 contacts added")), qPrintable(folder));
+        QVERIFY2(folder.contains(QStringLiteral("۳ مخاطب افزوده شد")), qPrintable(folder));
         const QString exported =
             run(QStringLiteral("بردن نشانی‌ها به LDIF (تاندربرد)…"),
                 fileNamed("out.ldif"));
@@ -276,7 +276,7 @@ private slots:
         const QString imported =
             run(QStringLiteral("آوردن نشانی‌ها از LDIF (تاندربرد)…"),
                 QStringLiteral(FIXTURES "/thunderbird.ldif"));
-        QVERIFY2(imported.contains(QStringLiteral("2 contacts added")), qPrintable(imported));
+        QVERIFY2(imported.contains(QStringLiteral("۲ مخاطب افزوده شد")), qPrintable(imported));
         QCOMPARE(DM->TableSabt->RecordCount(), 6);
     }
 
@@ -303,9 +303,9 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a Jet file") << QStringLiteral("not.mdb") << QStringLiteral("Cannot import");
+        QTest::newRow("not a Jet file") << QStringLiteral("not.mdb") << QStringLiteral("آورده نشد");
         QTest::newRow("a Jet 4 file without the phone tables")
-            << QStringLiteral(JET4_SAMPLE) << QStringLiteral("has no table");
+            << QStringLiteral(JET4_SAMPLE) << QStringLiteral("جدول \u2066Grp\u2069 را ندارد");
     }
 
     void originalFileTheCommandRefusesAddsNothing()
@@ -319,8 +319,8 @@ private slots:
         if (!file.startsWith(u'/'))
             file = fileNamed(file);
         const QString error =
-            run(QStringLiteral(
-                    "آوردن نشانی‌ها از پرونده برنامه قدیمی (.mdb)…"),
+            run(QStringLiteral("آوردن نشانی‌ها از پرونده برنامه قدیمی "
+                               "(\u2066.mdb\u2069)…"),
                 file);
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
@@ -352,8 +352,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
         const QString text = MessageBox::lastText();
         QVERIFY2(text.size() < 1000, qPrintable(text.left(1000)));
-        QVERIFY2(text.contains(QStringLiteral("line 1: no column holds a name or a telephone number")),
-                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("سطر ۱: هیچ ستونی نام یا شمارهٔ تلفن ندارد")), qPrintable(text));
         QCOMPARE(MessageBox::lastIcon(), QMessageBox::Critical);
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{"1"});
     }

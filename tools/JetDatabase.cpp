@@ -1,6 +1,7 @@
 #include "tools/JetDatabase.h"
 
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -75,8 +76,9 @@ JetDatabase::JetDatabase(const QString& path) : m_path(path), m_file(std::make_u
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
-        throw DatabaseError(
-            QStringLiteral("Cannot read the Jet database %1: no such readable file").arg(path));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("Cannot read the Jet database %1: no such readable file").arg(path),
+            QStringLiteral("پروندهٔ %1 نیست یا خواندنی نیست.").arg(UserText::leftToRightPart(path))));
     {
         // Texts are wanted in UTF-8; a Jet 3 file's texts are in Windows' Persian code page.
         const ScopedEnvironment target("MDBICONV", "UTF-8");
@@ -84,15 +86,29 @@ JetDatabase::JetDatabase(const QString& path) : m_path(path), m_file(std::make_u
         m_file->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     }
     if (!m_file->mdb)
-        throw DatabaseError(QStringLiteral("%1 is not a Jet 3 or Jet 4 database file").arg(path));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("%1 is not a Jet 3 or Jet 4 database file").arg(path),
+            QStringLiteral("پروندهٔ %1 پایگاه دادهٔ %2 یا %3 نیست.")
+                .arg(UserText::leftToRightPart(path), UserText::leftToRightPart(QStringLiteral("Jet 3")),
+                     UserText::leftToRightPart(QStringLiteral("Jet 4")))));
     const guint32 version = m_file->mdb->f->jet_version;
     if (version != MDB_VER_JET3 && version != MDB_VER_JET4)
-        throw DatabaseError(
-            QStringLiteral("%1 is an Access 2007 or later file, not a Jet 3 or Jet 4 database").arg(path));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("%1 is an Access 2007 or later file, not a Jet 3 or Jet 4 database").arg(path),
+            QStringLiteral("پروندهٔ %1 از %2 یا تازه‌تر است، نه پایگاه دادهٔ %3 "
+                           "یا "
+                           "%4.")
+                .arg(UserText::leftToRightPart(path),
+                     UserText::leftToRightPart(QStringLiteral("Access 2007")),
+                     UserText::leftToRightPart(QStringLiteral("Jet 3")),
+                     UserText::leftToRightPart(QStringLiteral("Jet 4")))));
     mdb_set_bind_size(m_file->mdb, BindSize);
     mdb_set_boolean_fmt_numbers(m_file->mdb);
     if (!mdb_read_catalog(m_file->mdb, MDB_TABLE))
-        throw DatabaseError(QStringLiteral("Cannot read the table catalog of %1").arg(path));
+        throw DatabaseError(
+            UserText::pick(QStringLiteral("Cannot read the table catalog of %1").arg(path),
+                           QStringLiteral("فهرست جدول‌های %1 خوانده نشد.")
+                               .arg(UserText::leftToRightPart(path))));
 }
 
 JetDatabase::~JetDatabase() = default;
@@ -121,11 +137,17 @@ TablePointer openTable(MdbHandle* mdb, const QString& name, const QString& path)
             QString::fromUtf8(entry->object_name) == name) {
             TablePointer table(mdb_read_table(entry));
             if (!table || !mdb_read_columns(table.get()))
-                throw DatabaseError(QStringLiteral("Cannot read the table %1 of %2").arg(name, path));
+                throw DatabaseError(UserText::pick(
+                    QStringLiteral("Cannot read the table %1 of %2").arg(name, path),
+                    QStringLiteral("جدول %1 از %2 خوانده نشد.")
+                        .arg(UserText::leftToRightPart(name), UserText::leftToRightPart(path))));
             return table;
         }
     }
-    throw DatabaseError(QStringLiteral("%1 has no table %2").arg(path, name));
+    throw DatabaseError(
+        UserText::pick(QStringLiteral("%1 has no table %2").arg(path, name),
+                       QStringLiteral("پروندهٔ %1 جدول %2 را ندارد.")
+                           .arg(UserText::leftToRightPart(path), UserText::leftToRightPart(name))));
 }
 
 MdbColumn* columnAt(MdbTableDef* table, guint index)
@@ -191,8 +213,12 @@ QList<QVariantList> JetDatabase::rows(const QString& table) const
         for (guint i = 0; i < columnCount; ++i) {
             const MdbColumn* column = columnAt(definition.get(), i);
             if (static_cast<size_t>(lengths[i]) >= BindSize - 1)
-                throw DatabaseError(QStringLiteral("A value of %1.%2 in %3 is too long to read")
-                                        .arg(table, QString::fromUtf8(column->name), m_path));
+                throw DatabaseError(UserText::pick(
+                    QStringLiteral("A value of %1.%2 in %3 is too long to read")
+                        .arg(table, QString::fromUtf8(column->name), m_path),
+                    QStringLiteral("مقداری از ستون %1 در %2 بلندتر از آن است که خوانده شود.")
+                        .arg(UserText::leftToRightPart(table + u'.' + QString::fromUtf8(column->name)),
+                             UserText::leftToRightPart(m_path))));
             row << valueOf(m_file->mdb, column, buffers[i].data(), lengths[i]);
         }
         result << row;

@@ -3,6 +3,7 @@
 #include "data/Schema.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
+#include "store/UserText.h"
 #include "tools/CreateDatabase.h"
 #include "tools/JetDatabase.h"
 #include "tools/TableSource.h"
@@ -27,7 +28,9 @@ SourceTable readTable(const TableSource& jet, const QString& table, const QStrin
     const QStringList tables = jet.tableNames();
     const auto found = std::find_if(tables.begin(), tables.end(), matches(table));
     if (found == tables.end())
-        throw DatabaseError(QStringLiteral("the file has no table %1.").arg(table));
+        throw DatabaseError(
+            UserText::pick(QStringLiteral("the file has no table %1.").arg(table),
+                           QStringLiteral("پرونده جدول %1 را ندارد.").arg(UserText::leftToRightPart(table))));
 
     const QStringList columns = jet.columnNames(*found);
     SourceTable source;
@@ -39,8 +42,11 @@ SourceTable readTable(const TableSource& jet, const QString& table, const QStrin
         source.positions << (at - columns.begin());
     }
     if (!missing.isEmpty())
-        throw DatabaseError(
-            QStringLiteral("table %1 has no column %2.").arg(table, missing.join(QStringLiteral(", "))));
+        throw DatabaseError(UserText::pick(
+            QStringLiteral("table %1 has no column %2.").arg(table, missing.join(QStringLiteral(", "))),
+            QStringLiteral("جدول %1 ستون %2 را ندارد.")
+                .arg(UserText::leftToRightPart(table),
+                     UserText::leftToRightPart(missing.join(QStringLiteral(", "))))));
     source.rows = jet.rows(*found);
     return source;
 }

@@ -1,11 +1,13 @@
 #include "exchange/ContactExchange.h"
 #include "exchange/DatabaseBackup.h"
 #include "exchange/DatabaseRestore.h"
+#include "exchange/OriginalFile.h"
 #include "exchange/XlsxExport.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/ServerText.h"
 #include "store/ServerTextUpgrade.h"
+#include "store/UserText.h"
 #include "tools/CreateDatabase.h"
 #include "tools/DatabaseCheck.h"
 #include "tools/MdbImport.h"
@@ -132,8 +134,10 @@ int importMdb(const QStringList& arguments)
                   .arg(summary.groups)
                   .arg(summary.contacts));
     } catch (const DatabaseError& error) {
-        return failWith(
-            QStringLiteral("Cannot import %1: %2").arg(QDir::toNativeSeparators(arguments[0]), error.text()));
+        const QString file = QDir::toNativeSeparators(arguments[0]);
+        return failWith(UserText::pick(
+            QStringLiteral("Cannot import %1: %2").arg(file, error.text()),
+            QStringLiteral("پروندهٔ %1 آورده نشد: %2").arg(UserText::leftToRightPart(file), error.text())));
     }
     return 0;
 }
@@ -493,6 +497,9 @@ int main(int argc, char* argv[])
         printing ? ReportPrinting::makeApplication(argc, argv)
                  : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("phonebook-tool"));
+    // The program runs the command for what only the command can do, and shows its
+    // errors in a Persian window.
+    UserText::setPersian(qEnvironmentVariableIsSet(OriginalFile::PersianMessagesVariable));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
         return failWith(QStringLiteral("a command is needed.\n") + generalHelp());

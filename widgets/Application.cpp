@@ -3,8 +3,8 @@
 #include "store/UserText.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/FontSubstitution.h"
-
-#include <QLibraryInfo>
+#include "widgets/JoinedCaptions.h"
+#include "widgets/ProgramStyle.h"
 
 #include <exception>
 
@@ -14,9 +14,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // The program ends by its exit command or with its main window, never because
     // the last window shown (with the main window hidden behind it) was closed.
     setQuitOnLastWindowClosed(false);
-    // Standard buttons and dialogs read in Persian; without the file they stay in English.
-    if (m_qtTranslator.load(QStringLiteral("qtbase_fa"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&m_qtTranslator);
+    // Standard buttons and dialogs read in Persian.
+    installTranslator(&m_qtTexts);
+    setStyle(new ProgramStyle);
+    installEventFilter(new JoinedCaptions(this));
     FontSubstitution::install();
     UserText::setPersian(true);
 }

@@ -1,5 +1,7 @@
 #include "widgets/MessageBox.h"
 
+#include "widgets/JoinedCaptions.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -9,32 +11,6 @@ namespace {
 
 // The boxes' title: Qt's own application name is the command's, "phonebook".
 const QString ProgramName = QStringLiteral("دفتر تلفن");
-
-// A caption without its mnemonic marker: "&&" stands for one '&'.
-QString withoutMnemonic(const QString& caption)
-{
-    QString result;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        result += caption[i];
-    }
-    return result;
-}
-
-// The underline of a mnemonic splits a Persian word's joined letters, as Qt's Persian
-// "&بله" and "&نه" would show: the captions are shown whole, and their letter still
-// answers the box from the keyboard.
-void showCaptionsJoined(QMessageBox* box)
-{
-    for (QAbstractButton* button : box->buttons()) {
-        const QString caption = button->text();
-        if (!caption.contains(QLatin1Char('&')))
-            continue;
-        button->setText(withoutMnemonic(caption));
-        button->setShortcut(QKeySequence::mnemonic(caption));
-    }
-}
 
 // The result messages were written for left-to-right boxes, with the full stop first
 // so that it stood at the left, where a Persian sentence ends. Laid out left to right,
@@ -156,7 +132,7 @@ QMessageBox::StandardButton MessageBox::ask(QMessageBox::Icon icon, const QStrin
     box->setEscapeButton(escapeButton);
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
-    showCaptionsJoined(box);
+    JoinedCaptions::apply(box);
     placeLeadingFullStop(box, text);
 
     // Escape clicks the escape button; only the title bar's close button (or a close()
