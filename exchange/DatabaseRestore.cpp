@@ -51,11 +51,12 @@ void DatabaseRestore::checkDirectory(const QString& database)
                            "file only. Restore a server's directory with the server's own backups, or "
                            "phonebook-tool copy a backup file into an empty server directory.")
                 .arg(Connection::shownLocation(database)),
-            QStringLiteral("دفتر تلفن این دفتر روی سرور PostgreSQL است و پروندهٔ پشتیبان تنها دفتر "
-                           "تلفنی را که در پرونده است بازمی‌گرداند. دفتر روی سرور را با "
-                           "پشتیبان‌های "
-                           "خود سرور بازگردانید، یا با فرمان phonebook-tool copy پروندهٔ پشتیبان را به "
-                           "دفتری تهی روی سرور ببرید.")));
+            QStringLiteral("این دفتر تلفن روی سرور %1 است و پروندهٔ پشتیبان تنها دفتر تلفنی را که در "
+                           "پرونده است بازمی‌گرداند. دفتر روی سرور را با پشتیبان‌های خود "
+                           "سرور "
+                           "بازگردانید، یا با فرمان %2 پروندهٔ پشتیبان را به دفتری تهی روی سرور ببرید.")
+                .arg(UserText::leftToRightPart(QStringLiteral("PostgreSQL")),
+                     UserText::leftToRightPart(QStringLiteral("phonebook-tool copy")))));
 }
 
 void DatabaseRestore::checkBackup(const QString& database, const QString& backup)
@@ -65,16 +66,17 @@ void DatabaseRestore::checkBackup(const QString& database, const QString& backup
     if (backupFile.exists() && backupFile.canonicalFilePath() == QFileInfo(database).canonicalFilePath())
         throw DatabaseError(UserText::pick(
             QStringLiteral("%1 is the directory itself, not a backup of it.").arg(shownPath(backup)),
-            QStringLiteral("%1 خود دفتر تلفن است، نه پشتیبانی از آن.").arg(shownPath(backup))));
+            QStringLiteral("پروندهٔ %1 خود دفتر تلفن است، نه پشتیبانی از آن.").arg(shownPath(backup))));
     if (!backupFile.isFile() || !holdsADirectory(backup))
         throw DatabaseError(UserText::pick(
             QStringLiteral("%1 is not a backup of a telephone directory: it is not a whole database with "
                            "the tables Phone and Grp. Nothing was changed.")
                 .arg(shownPath(backup)),
-            QStringLiteral("%1 پشتیبان دفتر تلفن نیست: پایگاه‌دادهٔ درستی با جدول‌های Phone و "
-                           "Grp "
+            QStringLiteral("پروندهٔ %1 پشتیبان دفتر تلفن نیست: پایگاه‌دادهٔ درستی با جدول‌های %2 و "
+                           "%3 "
                            "نیست. چیزی تغییر نکرد.")
-                .arg(shownPath(backup))));
+                .arg(shownPath(backup), UserText::leftToRightPart(QStringLiteral("Phone")),
+                     UserText::leftToRightPart(QStringLiteral("Grp")))));
 }
 
 QString DatabaseRestore::keptCopyPath(const QString& database, const QDateTime& moment)

@@ -106,8 +106,10 @@ private slots:
             << "long row"
             << QStringLiteral(
                    "سطر ۳: ۳ خانه، جایی که سطر سرستون‌ها ۲ خانه دارد.");
-        QTest::newRow("backup over a file of that name")
-            << "backup exists" << QStringLiteral("پرونده‌ای به همین نام آنجا هست");
+        QTest::newRow("backup onto the directory itself")
+            << "backup onto itself" << QStringLiteral("این خود دفتر تلفن است");
+        QTest::newRow("restore from a file that is no backup")
+            << "restore no backup" << QStringLiteral("پشتیبان دفتر تلفن نیست");
         QTest::newRow("export over a file of that name")
             << "export exists" << QStringLiteral("دست‌نخورده ماند");
         QTest::newRow("export done") << "export" << QStringLiteral("۲ نشانی در");
@@ -168,9 +170,14 @@ private slots:
                                    writeFile(folder, QStringLiteral("rows.csv"),
                                              "Name,Mobil\r\nمریم,0935\r\nسارا,0936,021\r\n"));
              }},
-            {QStringLiteral("backup exists"),
+            {QStringLiteral("backup onto itself"),
              [&] {
                  return runCommand(QStringLiteral("پشتیبان‌گیری…"),
+                                   folder + QStringLiteral("/dbphone.mdb"));
+             }},
+            {QStringLiteral("restore no backup"),
+             [&] {
+                 return runCommand(QStringLiteral("بازگردانی از پشتیبان…"),
                                    writeFile(folder, QStringLiteral("old backup.mdb"), "kept"));
              }},
             {QStringLiteral("export exists"),

@@ -514,7 +514,7 @@ private slots:
         BoxWatcher shown;
         command(QStringLiteral("بازگردانی از پشتیبان…"))->trigger();
         QCOMPARE(shown.texts.size(), 1);
-        QVERIFY2(shown.texts[0].contains(QStringLiteral("روی سرور PostgreSQL است")),
+        QVERIFY2(shown.texts[0].contains(QStringLiteral("این دفتر تلفن روی سرور \u2066PostgreSQL\u2069 است")),
                  qPrintable(shown.texts[0]));
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name FROM Phone")),
                  QStringList{QStringLiteral("علی")});
