@@ -286,9 +286,9 @@ void TestMessageBox::buttonCaptionsAreJoined_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QStringList>("expectedCaptions");
 
-    // Qt's Persian texts for Yes and No are "&بله" and "&نه".
+    // The Persian texts for Yes and No are "&بله" (Qt's) and "&خير".
     QTest::newRow("question") << Kind::Question
-                              << QStringList{QString::fromUtf8("بله"), QString::fromUtf8("نه")};
+                              << QStringList{QString::fromUtf8("بله"), QString::fromUtf8("خير")};
     QTest::newRow("confirm") << Kind::ConfirmOkCancel
                              << QStringList{QString::fromUtf8("تأیید"), QString::fromUtf8("انصراف")};
     QTest::newRow("information") << Kind::Information << QStringList{QString::fromUtf8("تأیید")};
@@ -319,7 +319,7 @@ void TestMessageBox::buttonCaptionsAreJoined()
     // Alt and the caption's first letter still answer Yes and No, as Qt's captions offer.
     if (kind == Kind::Question)
         QCOMPARE(shortcuts, QList<QKeySequence>({QKeySequence(Qt::ALT | Qt::Key(0x0628)),
-                                                 QKeySequence(Qt::ALT | Qt::Key(0x0646))}));
+                                                 QKeySequence(Qt::ALT | Qt::Key(0x062E))}));
 }
 
 void TestMessageBox::fullStopEndsTheSentenceOnTheLeft_data()

@@ -95,6 +95,8 @@ private slots:
         // button's shortcut.
         QTest::newRow("standard button")
             << QByteArray("QPlatformTheme") << QByteArray("&Yes") << QStringLiteral("&بله");
+        QTest::newRow("no, as Persian desktops name it")
+            << QByteArray("QPlatformTheme") << QByteArray("&No") << QStringLiteral("&خير");
         QTest::newRow("a text Qt does not translate")
             << QByteArray("QFileDialog") << QByteArray("&Nothing like it") << QString();
     }
@@ -160,9 +162,9 @@ private slots:
             box->button(QMessageBox::No)->click();
         });
         QMessageBox::question(nullptr, QStringLiteral("دفتر تلفن"), QStringLiteral("جایگزین شود؟"));
-        QCOMPARE(captions, (QStringList{QStringLiteral("بله"), QStringLiteral("نه")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("بله"), QStringLiteral("خير")}));
         QCOMPARE(shortcuts, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key(0x0628)),
-                                                 QKeySequence(Qt::ALT | Qt::Key(0x0646))}));
+                                                 QKeySequence(Qt::ALT | Qt::Key(0x062E))}));
     }
 
     // With a picture, Qt draws a right-to-left caption against the button's left edge:

@@ -22,6 +22,23 @@ const SuppliedText SuppliedTexts[] = {
     {"QPrintSettingsOutput", "Pages", "صفحه‌ها"},
 };
 
+// Qt's Persian texts the program words otherwise: No as the questions of Persian
+// desktops name it, «خير», not «نه».
+const SuppliedText ReplacedTexts[] = {
+    {"QPlatformTheme", "&No", "&خير"},
+};
+
+// The Persian of a text in the table, or an empty text.
+template <size_t Size>
+QString lookUp(const SuppliedText (&table)[Size], const char* context, const char* source)
+{
+    for (const SuppliedText& supplied : table) {
+        if (std::strcmp(supplied.context, context) == 0 && std::strcmp(supplied.source, source) == 0)
+            return QString::fromUtf8(supplied.persian);
+    }
+    return {};
+}
+
 // The standard buttons' texts: QMessageBox's callers show them whole themselves.
 const char StandardButtonContext[] = "QPlatformTheme";
 
@@ -47,16 +64,11 @@ QtPersianTexts::QtPersianTexts()
 QString QtPersianTexts::translate(const char* context, const char* sourceText, const char* disambiguation,
                                   int n) const
 {
-    QString text = m_qtTranslation.translate(context, sourceText, disambiguation, n);
-    if (text.isEmpty()) {
-        for (const SuppliedText& supplied : SuppliedTexts) {
-            if (std::strcmp(supplied.context, context) == 0 &&
-                std::strcmp(supplied.source, sourceText) == 0) {
-                text = QString::fromUtf8(supplied.persian);
-                break;
-            }
-        }
-    }
+    QString text = lookUp(ReplacedTexts, context, sourceText);
+    if (text.isEmpty())
+        text = m_qtTranslation.translate(context, sourceText, disambiguation, n);
+    if (text.isEmpty())
+        text = lookUp(SuppliedTexts, context, sourceText);
     if (text.isEmpty() || std::strcmp(context, StandardButtonContext) == 0 || !hasMnemonic(sourceText))
         return text;
     return withoutMnemonic(text);
