@@ -419,6 +419,9 @@ private slots:
         clickTitle(2);
         QCOMPARE(columnTexts(grid, 2), byName);
         QCOMPARE(currentName(), chosen);
+        // The row indicator still marks it.
+        QCOMPARE(grid->model()->headerData(grid->currentIndex().row(), Qt::Vertical).toString(),
+                 QStringLiteral("▶"));
         QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 2);
         clickTitle(2);
         QCOMPARE(columnTexts(grid, 2), reversed(byName));

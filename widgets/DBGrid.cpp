@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 namespace {
 const char* const DeleteRecordQuestion = "Delete record?";
@@ -26,6 +27,12 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
                     QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The row indicator's column keeps the width of its mark: measured from its texts
+    // alone, it would shrink to nothing whenever the rows are laid out before the
+    // current row is marked, as after a sort that finds the current contact again.
+    const int markMargin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    verticalHeader()->setMinimumWidth(verticalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("▶")) +
+                                      4 * markMargin);
     // Titles keep their look when whole rows are selected.
     horizontalHeader()->setHighlightSections(false);
     // Columns keep the widths they are given: Qt's least width is the font's widest
