@@ -68,15 +68,7 @@ QString DeletedRows::desk()
 
 bool DeletedRows::tableExists() const
 {
-    // Asked of the catalogue: on a server a failed statement would end the transaction.
-    Statement found(
-        m_connection,
-        m_connection.isServer()
-            ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                             "current_schema() AND table_name = 'deletedrow'")
-            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                             "'DeletedRow'"));
-    return found.step() && found.integer(0) > 0;
+    return m_connection.hasTable(QStringLiteral("DeletedRow"));
 }
 
 void DeletedRows::createTable()

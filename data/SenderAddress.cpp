@@ -6,20 +6,6 @@
 
 namespace {
 
-// Asked of the catalogue, not by reading the table: on a server a failed
-// statement would end the transaction the caller is in.
-bool hasTable(const Connection& connection)
-{
-    Statement found(
-        connection,
-        connection.isServer()
-            ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                             "current_schema() AND table_name = 'senderaddress'")
-            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                             "'SenderAddress'"));
-    return found.step() && found.integer(0) > 0;
-}
-
 // Within the caller's writing transaction.
 void store(Connection& connection, const SenderAddress& sender)
 {
@@ -42,7 +28,7 @@ void store(Connection& connection, const SenderAddress& sender)
 
 SenderAddress SenderAddress::read(const Connection& connection)
 {
-    if (!hasTable(connection))
+    if (!connection.hasTable(QStringLiteral("SenderAddress")))
         return {};
     Statement row(connection,
                   QStringLiteral("SELECT Name, FirstLine, SecondLine FROM SenderAddress LIMIT 1"));

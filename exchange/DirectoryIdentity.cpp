@@ -6,20 +6,6 @@
 
 namespace {
 
-// Asked of the catalogue, not by reading the table: on a server a failed
-// statement would end the transaction the caller is in.
-bool hasTable(const Connection& connection)
-{
-    Statement found(
-        connection,
-        connection.isServer()
-            ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                             "current_schema() AND table_name = 'directoryidentity'")
-            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                             "'DirectoryIdentity'"));
-    return found.step() && found.integer(0) > 0;
-}
-
 void create(Connection& connection)
 {
     connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS DirectoryIdentity (Id TEXT NOT NULL)"));
@@ -37,7 +23,7 @@ void store(Connection& connection, const QUuid& identity)
 
 QUuid DirectoryIdentity::read(const Connection& connection)
 {
-    if (!hasTable(connection))
+    if (!connection.hasTable(QStringLiteral("DirectoryIdentity")))
         return {};
     Statement identity(connection, QStringLiteral("SELECT Id FROM DirectoryIdentity LIMIT 1"));
     return identity.step() ? QUuid::fromString(identity.text(0)) : QUuid();

@@ -49,6 +49,19 @@ bool Connection::isServer() const
     return m_store && m_store->isServer();
 }
 
+bool Connection::hasTable(const QString& name) const
+{
+    Statement found(
+        *this, isServer()
+                   ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                                    "current_schema() AND table_name = '%1'")
+                         .arg(name.toLower())
+                   : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                    "name = '%1'")
+                         .arg(name));
+    return found.step() && found.integer(0) > 0;
+}
+
 QByteArray Connection::changeStamp() const
 {
     // Within its own transaction the store may hold rows not yet committed: no state

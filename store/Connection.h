@@ -45,6 +45,10 @@ public:
     // The store open is a PostgreSQL server: the only question about which store it
     // is; asking never touches the connection.
     bool isServer() const;
+    // A table of that name is in the directory, on a server in its schema. Asked of
+    // the catalogue, not by reading the table: on a server a failed statement would
+    // end the transaction the caller is in.
+    bool hasTable(const QString& name) const;
     // Tells one state of the directory from another: it differs after anyone, on this
     // connection or another, committed a change to the directory, and only then. Empty
     // when it cannot be told, or while this connection's own transaction is open. On a

@@ -1,18 +1,10 @@
 #include "sync/SyncTables.h"
 
 #include "store/Connection.h"
-#include "store/Statement.h"
 
 bool SyncTables::exist(const Connection& connection)
 {
-    Statement found(
-        connection,
-        connection.isServer()
-            ? QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                             "current_schema() AND table_name = 'synccard'")
-            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                             "'SyncCard'"));
-    return found.step() && found.integer(0) > 0;
+    return connection.hasTable(QStringLiteral("SyncCard"));
 }
 
 void SyncTables::create(Connection& connection)
