@@ -324,6 +324,28 @@ std::optional<KeyboardLayoutTest::PersianKeyboard> KeyboardLayoutTest::persianKe
     return PersianKeyboard{display, *persian};
 }
 
+namespace {
+
+// A shown, active window with a left-to-right and a right-to-left field.
+struct TwoFieldWindow
+{
+    QWidget window;
+    QLineEdit* leftToRight = new QLineEdit;
+    QLineEdit* rightToLeft = new QLineEdit;
+
+    TwoFieldWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        rightToLeft->setLayoutDirection(Qt::RightToLeft);
+        layout->addWidget(leftToRight);
+        layout->addWidget(rightToLeft);
+        window.show();
+        window.activateWindow();
+    }
+};
+
+} // namespace
+
 // The layout is the whole desktop's: another program, here a bare X window that takes
 // the focus, gets the user's layout back, and the Persian one returns with the focus.
 void KeyboardLayoutTest::givesTheLayoutBackWhenTheProgramIsLeft()
@@ -334,20 +356,13 @@ void KeyboardLayoutTest::givesTheLayoutBackWhenTheProgramIsLeft()
     Display* display = keyboard->display;
 
     KeyboardLayout::install(KeyboardLayout::PersianLayoutId);
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* leftToRight = new QLineEdit;
-    auto* rightToLeft = new QLineEdit;
-    rightToLeft->setLayoutDirection(Qt::RightToLeft);
-    layout->addWidget(leftToRight);
-    layout->addWidget(rightToLeft);
-    window.show();
-    window.activateWindow();
+    TwoFieldWindow fields;
+    QWidget& window = fields.window;
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    leftToRight->setFocus();
+    fields.leftToRight->setFocus();
     XkbLockGroup(display, XkbUseCoreKbd, 0);
     QTRY_COMPARE(lockedGroup(display), 0);
-    rightToLeft->setFocus();
+    fields.rightToLeft->setFocus();
     QCOMPARE(lockedGroup(display), keyboard->persianGroup);
 
     const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
@@ -391,20 +406,13 @@ void KeyboardLayoutTest::givesTheLayoutBackWhenTheProgramEnds()
     Display* display = keyboard->display;
 
     KeyboardLayout::install(KeyboardLayout::PersianLayoutId);
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* leftToRight = new QLineEdit;
-    auto* rightToLeft = new QLineEdit;
-    rightToLeft->setLayoutDirection(Qt::RightToLeft);
-    layout->addWidget(leftToRight);
-    layout->addWidget(rightToLeft);
-    window.show();
-    window.activateWindow();
+    TwoFieldWindow fields;
+    QWidget& window = fields.window;
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    leftToRight->setFocus();
+    fields.leftToRight->setFocus();
     XkbLockGroup(display, XkbUseCoreKbd, 0);
     QTRY_COMPARE(lockedGroup(display), 0);
-    rightToLeft->setFocus();
+    fields.rightToLeft->setFocus();
     QCOMPARE(lockedGroup(display), keyboard->persianGroup);
 
     // The program ends as it does when its last window closes: its event loop quits.
