@@ -18,6 +18,9 @@ void copyServer(Connection& source, const QString& path)
 {
     Connection copy;
     copy.open(path);
+    // The file is put in place only when whole (PartialFile): a rollback journal
+    // would keep nothing worth going back to. The commit still reaches the disk.
+    copy.execute(QStringLiteral("PRAGMA journal_mode = OFF"));
     for (const QString& statement : Schema::createStatements())
         copy.execute(statement);
     source.execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
@@ -48,8 +51,9 @@ void DatabaseBackup::run(const QString& database, const QString& target, Existin
             throw DatabaseError(UserText::pick(QStringLiteral("that is the directory itself"),
                                                QStringLiteral("این خود دفتر تلفن است")));
         if (targetFile.exists() && existing == Existing::Refuse)
-            throw DatabaseError(UserText::pick(QStringLiteral("a file of that name is there already"),
-                                               QStringLiteral("پرونده‌ای به همین نام آنجا هست")));
+            throw DatabaseError(
+                UserText::pick(QStringLiteral("a file of that name is there already"),
+                               QStringLiteral("پرونده‌ای به همین نام آنجا هست")));
         // Written under a name of its own beside the target and renamed into place once
         // complete: a backup cut short leaves no file in the way of the next one.
         PartialFile partial(target, prefix);

@@ -3,25 +3,25 @@
 #include "data/Schema.h"
 #include "data/SenderAddress.h"
 #include "exchange/DirectoryIdentity.h"
+#include "store/BulkInsert.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/Statement.h"
 
 namespace {
 
-// Copies the rows of `select` into `insert`, column for column; returns how many.
-int copyRows(const Connection& from, const QString& select, const Connection& to, const QString& insert)
+// Copies the rows of `select` into `columns` of `table`, column for column; returns how many.
+int copyRows(const Connection& from, const QString& select, Connection& to, const QString& table,
+             const QStringList& columns)
 {
     Statement read(from, select);
-    Statement write(to, insert);
+    BulkInsert write(to, table, columns);
     int count = 0;
     while (read.step()) {
-        write.reset();
-        for (int column = 0; column < read.columnCount(); ++column)
-            write.bind(column + 1, read.value(column));
-        write.step();
+        write.add(read);
         ++count;
     }
+    write.finish();
     return count;
 }
 
@@ -31,15 +31,11 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
 {
     QStringList columns = Schema::phoneColumns();
     columns.removeAll(QStringLiteral("Row"));
-    QStringList marks;
-    for (qsizetype i = 0; i <= columns.size(); ++i)
-        marks << QStringLiteral("?");
     // Every contact keeps its Row, the number users see and the identity its
     // exported cards carry. A server makes Row from its row identity, which is
     // given here in Row's place and then continues after the largest.
-    const QString insertContacts =
-        to.isServer() ? QStringLiteral("INSERT INTO Phone (_rowid_, %1) OVERRIDING SYSTEM VALUE VALUES (%2)")
-                      : QStringLiteral("INSERT INTO Phone (Row, %1) VALUES (%2)");
+    const QStringList written =
+        QStringList{to.isServer() ? QStringLiteral("_rowid_") : QStringLiteral("Row")} + columns;
     Summary summary;
     // The write lock comes first, so that of two copies into one empty store the
     // second finds the first's rows and is refused.
@@ -51,11 +47,11 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
             throw DatabaseError(QStringLiteral("%1 holds groups or contacts already.")
                                     .arg(Connection::shownLocation(to.path())));
         summary.groups = copyRows(from, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"), to,
-                                  QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (?, ?)"));
+                                  QStringLiteral("Grp"), Schema::groupColumns());
         summary.contacts = copyRows(
             from,
             QStringLiteral("SELECT Row, %1 FROM Phone ORDER BY Row").arg(columns.join(QStringLiteral(", "))),
-            to, insertContacts.arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            to, QStringLiteral("Phone"), written);
         if (to.isServer() && summary.contacts > 0)
             to.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('phone', '_rowid_'), (SELECT "
                                       "max(_rowid_) FROM Phone))"));

@@ -1,5 +1,6 @@
 #include "store/Connection.h"
 
+#include "store/BulkInsert.h"
 #include "store/DatabaseError.h"
 #include "store/FileStore.h"
 #include "store/ServerStore.h"
@@ -127,15 +128,10 @@ std::unique_ptr<StatementBackend> Connection::prepare(const QString& sql) const
 
 void Connection::insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
 {
-    Statement insert(*this, QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
-                                .arg(table, columns.join(QStringLiteral(", ")),
-                                     QStringLiteral(", ?").repeated(columns.size() - 1)));
-    for (const QVariantList& row : rows) {
-        insert.reset();
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            insert.bind(int(i) + 1, row.value(i));
-        insert.step();
-    }
+    BulkInsert insert(*this, table, columns);
+    for (const QVariantList& row : rows)
+        insert.add(row);
+    insert.finish();
 }
 
 void Connection::backUpInto(const QString& file)

@@ -86,11 +86,12 @@ public:
     std::unique_ptr<StatementBackend> prepare(const QString& sql) const;
 
     // Inserts `rows` into `columns` of `table`, each row's values in the columns'
-    // order, with one statement prepared once; within the caller's transaction.
+    // order, within the caller's transaction: on a file one statement prepared once,
+    // on a server COPY (BulkInsert, which also takes rows one by one).
     void insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
     // An online backup of an open file into the empty file `file`: one committed state
     // of it, page by page, waiting for a writer as a write would. A server's directory
-    // is copied row by row instead (DirectoryCopy). Throws DatabaseError.
+    // is copied by its rows instead (DirectoryCopy). Throws DatabaseError.
     void backUpInto(const QString& file);
     // Makes this open file the database file `file` holds, page by page in one write
     // transaction, as SQLite's online backup copies a file the other way: every other

@@ -124,6 +124,15 @@ QByteArray FileStatement::bytes(int column) const
     return QByteArray(data, sqlite3_column_bytes(m_statement, column));
 }
 
+QByteArrayView FileStatement::utf8(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    // An empty text is empty, not null.
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) : QByteArrayView("", 0);
+}
+
 QString FileStatement::columnName(int column) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));

@@ -23,6 +23,7 @@ public:
     QVariant value(int column) const override;
     qint64 integer(int column) const override;
     QByteArray bytes(int column) const override;
+    QByteArrayView utf8(int column) const override;
     QString columnName(int column) const override;
     QString originTable(int column) const override;
     QString originColumn(int column) const override;

@@ -30,6 +30,21 @@ bool isCommit(const QByteArray& sql)
     return word == "COMMIT" || word.startsWith("END");
 }
 
+// libpq in non-blocking mode for as long as it lives: rows for a COPY are queued
+// and sent as the socket takes them, so that waiting for a server that takes none
+// has a time limit too.
+class NonBlocking
+{
+public:
+    explicit NonBlocking(PGconn* server) : m_server(server) { PQsetnonblocking(m_server, 1); }
+    ~NonBlocking() { PQsetnonblocking(m_server, 0); }
+    NonBlocking(const NonBlocking&) = delete;
+    NonBlocking& operator=(const NonBlocking&) = delete;
+
+private:
+    PGconn* m_server;
+};
+
 } // namespace
 
 int ServerCall::statementSeconds()
@@ -98,6 +113,12 @@ PGresult* ServerCall::wait(PGconn* server, bool sent, bool committing)
         PGresult* result = PQgetResult(server);
         if (!result)
             break;
+        // A COPY's first result opens its transfer: nothing more comes until it ends.
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT) {
+            PQclear(kept);
+            return result;
+        }
         if (kept && failed(kept)) {
             PQclear(result);
         } else {
@@ -144,6 +165,81 @@ void ServerCall::run(PGconn* server, const QByteArray& sql)
     PQclear(result);
     if (!ok)
         throw DatabaseError(reason);
+}
+
+void ServerCall::startCopy(PGconn* server, const QByteArray& sql)
+{
+    PGresult* result = exec(server, sql);
+    if (!result)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(server)).trimmed());
+    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    const QString reason = started ? QString() : ServerQuery::reasonOf(result);
+    PQclear(result);
+    if (!started)
+        throw DatabaseError(reason);
+}
+
+void ServerCall::putCopyData(PGconn* server, const QByteArray& rows)
+{
+    const NonBlocking during(server);
+    int put = 0;
+    while ((put = PQputCopyData(server, rows.constData(), int(rows.size()))) == 0)
+        flushCopy(server);
+    if (put < 0)
+        copyFailed(server);
+    flushCopy(server);
+}
+
+void ServerCall::endCopy(PGconn* server, const QByteArray& failure)
+{
+    {
+        const NonBlocking during(server);
+        int ended = 0;
+        while ((ended = PQputCopyEnd(server, failure.isEmpty() ? nullptr : failure.constData())) == 0)
+            flushCopy(server);
+        if (ended < 0)
+            copyFailed(server);
+        flushCopy(server);
+    }
+    PGresult* result = wait(server, true, false);
+    if (!result)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(server)).trimmed());
+    const bool written = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const QString reason = written ? QString() : ServerQuery::reasonOf(result);
+    PQclear(result);
+    if (!written)
+        throw DatabaseError(reason);
+}
+
+void ServerCall::flushCopy(PGconn* server)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(answerSeconds());
+    for (;;) {
+        const int flushed = PQflush(server);
+        if (flushed == 0)
+            return;
+        if (flushed < 0)
+            copyFailed(server);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            giveUp(server, false);
+        pollfd socket{PQsocket(server), POLLOUT | POLLIN, 0};
+        if (poll(&socket, 1, int(left)) < 0 && errno != EINTR)
+            copyFailed(server);
+        // The server may have answered already: an error that ended the copy.
+        if ((socket.revents & POLLIN) != 0 && !PQconsumeInput(server))
+            copyFailed(server);
+    }
+}
+
+void ServerCall::copyFailed(PGconn* server)
+{
+    // When the server ended the copy, its reason is in the result it sent.
+    PGresult* result = PQstatus(server) == CONNECTION_OK ? wait(server, true, false) : nullptr;
+    const QString reason = result && failed(result) ? ServerQuery::reasonOf(result) : QString();
+    PQclear(result);
+    throw DatabaseError(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(server)).trimmed() : reason);
 }
 
 void ServerCall::beginWriting(PGconn* server)

@@ -39,6 +39,16 @@ public:
     static void beginWriting(pg_conn* server);
     // Ends a failed transaction, when the connection still holds one.
     static void rollBack(pg_conn* server);
+    // COPY ... FROM STDIN: starts the statement, whose rows then go through
+    // putCopyData and end with endCopy. Throws DatabaseError with the server's reason.
+    static void startCopy(pg_conn* server, const QByteArray& sql);
+    // Hands rows in COPY's format to the server, waiting at most answerSeconds() for
+    // it to take them; throws DatabaseError when the copy failed.
+    static void putCopyData(pg_conn* server, const QByteArray& rows);
+    // Ends the copy, and waits for the server to write its rows; throws DatabaseError
+    // with the server's reason. With a `failure`, the server drops the rows sent.
+    static void endCopy(pg_conn* server, const QByteArray& failure = {});
+
     // A statement that changes rows: on a server it never runs on its own, so that a
     // connection lost before the commit leaves nothing written.
     static bool changesRows(const QString& sql);
@@ -48,5 +58,8 @@ public:
 
 private:
     static pg_result* wait(pg_conn* server, bool sent, bool committing);
+    // Sends what libpq holds for the server, without blocking for longer than answerSeconds().
+    static void flushCopy(pg_conn* server);
+    [[noreturn]] static void copyFailed(pg_conn* server);
     [[noreturn]] static void giveUp(pg_conn* server, bool committing);
 };

@@ -313,6 +313,13 @@ QVariant ServerQuery::value(int column) const
     }
 }
 
+QByteArrayView ServerQuery::utf8(int column) const
+{
+    if (isNull(column))
+        return {};
+    return {PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column)};
+}
+
 QString ServerQuery::columnName(int column) const
 {
     return QString::fromUtf8(PQfname(description(), column));

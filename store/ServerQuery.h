@@ -31,6 +31,8 @@ public:
 
     int columnCount() const override;
     QVariant value(int column) const override;
+    // The server's text form of the value (true and false as t and f).
+    QByteArrayView utf8(int column) const override;
     bool isNull(int column) const;
     QString columnName(int column) const override;
     QString originTable(int column) const override;

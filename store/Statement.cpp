@@ -42,6 +42,11 @@ qint64 Statement::integer(int column) const
     return m_query->integer(column);
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    return m_query->utf8(column);
+}
+
 QByteArray Statement::bytes(int column) const
 {
     return m_query->bytes(column);

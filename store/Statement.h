@@ -42,6 +42,10 @@ public:
     qint64 integer(int column) const;
     // The column's bytes as stored, unconverted.
     QByteArray bytes(int column) const;
+    // The column as UTF-8 text, a number in its decimal form, without a copy: what a
+    // bulk copy of rows hands on (BulkInsert). A null view for NULL, an empty one for
+    // an empty text. Valid until the next step.
+    QByteArrayView utf8(int column) const;
 
     // What the store tells of a result column: its name, the table and column it
     // is read from (empty for a computed column), and the declared type.

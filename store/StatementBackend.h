@@ -21,6 +21,7 @@ public:
     virtual QVariant value(int column) const = 0;
     virtual qint64 integer(int column) const { return value(column).toLongLong(); }
     virtual QByteArray bytes(int column) const { return value(column).toByteArray(); }
+    virtual QByteArrayView utf8(int column) const = 0;
     virtual QString columnName(int column) const = 0;
     virtual QString originTable(int column) const = 0;
     virtual QString originColumn(int column) const = 0;
