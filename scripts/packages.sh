@@ -2,7 +2,7 @@
 # when any of them is missing. Sourced by the run and test scripts.
 PHONEBOOK_PACKAGES="g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libsqlite3-dev libicu-dev
 libx11-dev mdbtools-dev fonts-farsiweb fonts-freefarsi fonts-noto-core fonts-noto-ui-core fonts-dejavu-core poppler-utils
-libxlsxwriter-dev unzip dpkg-dev lintian postgresql libpq-dev radicale xandikos khard python3-vobject
+libxlsxwriter-dev unzip sqlite3 python3-xlsxwriter dpkg-dev lintian postgresql libpq-dev radicale xandikos khard python3-vobject
 qtkeychain-qt6-dev openssl gnome-keyring libpango1.0-dev libcairo2-dev
 xvfb x11-xkb-utils xauth libqrencode-dev zbar-tools"
 
