@@ -4,6 +4,7 @@
 #include "data/SenderAddress.h"
 #include "exchange/DirectoryIdentity.h"
 #include "store/BulkInsert.h"
+#include "store/BulkRead.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/Statement.h"
@@ -14,10 +15,10 @@ namespace {
 int copyRows(const Connection& from, const QString& select, Connection& to, const QString& table,
              const QStringList& columns)
 {
-    Statement read(from, select);
+    BulkRead read(from, select);
     BulkInsert write(to, table, columns);
     int count = 0;
-    while (read.step()) {
+    while (read.next()) {
         write.add(read);
         ++count;
     }
@@ -48,10 +49,14 @@ DirectoryCopy::Summary DirectoryCopy::run(const Connection& from, Connection& to
                                     .arg(Connection::shownLocation(to.path())));
         summary.groups = copyRows(from, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_"), to,
                                   QStringLiteral("Grp"), Schema::groupColumns());
-        summary.contacts = copyRows(
-            from,
-            QStringLiteral("SELECT Row, %1 FROM Phone ORDER BY Row").arg(columns.join(QStringLiteral(", "))),
-            to, QStringLiteral("Phone"), written);
+        // A server keeps Row unindexed beside its row identity, which it reads in order
+        // without a sort.
+        summary.contacts =
+            copyRows(from,
+                     QStringLiteral("SELECT Row, %1 FROM Phone ORDER BY %2")
+                         .arg(columns.join(QStringLiteral(", ")),
+                              from.isServer() ? QStringLiteral("_rowid_") : QStringLiteral("Row")),
+                     to, QStringLiteral("Phone"), written);
         if (to.isServer() && summary.contacts > 0)
             to.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('phone', '_rowid_'), (SELECT "
                                       "max(_rowid_) FROM Phone))"));

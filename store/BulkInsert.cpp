@@ -1,5 +1,6 @@
 #include "store/BulkInsert.h"
 
+#include "store/BulkRead.h"
 #include "store/Connection.h"
 #include "store/DatabaseError.h"
 #include "store/ServerCall.h"
@@ -96,7 +97,7 @@ void BulkInsert::add(const QVariantList& row)
     endRow();
 }
 
-void BulkInsert::add(const Statement& read)
+void BulkInsert::add(const BulkRead& read)
 {
     if (m_insert) {
         sqlite3_stmt* insert = m_insert->handle();

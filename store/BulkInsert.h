@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <optional>
 
+class BulkRead;
 class Connection;
 struct pg_conn;
 
@@ -30,9 +31,9 @@ public:
     // throws DatabaseError.
     void add(const QVariantList& row);
     // The row `read` is on, its columns in the columns' order, as the store gives
-    // their text (Statement::utf8): a file's INTEGER columns take a number's text
-    // as the number. Throws DatabaseError.
-    void add(const Statement& read);
+    // their text: a file's INTEGER columns take a number's text as the number.
+    // Throws DatabaseError.
+    void add(const BulkRead& read);
     // Sends the rows not yet sent and waits for the store to write them; throws
     // DatabaseError.
     void finish();

@@ -172,7 +172,7 @@ void ServerCall::startCopy(PGconn* server, const QByteArray& sql)
     PGresult* result = exec(server, sql);
     if (!result)
         throw DatabaseError(QString::fromUtf8(PQerrorMessage(server)).trimmed());
-    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    const bool started = PQresultStatus(result) == PGRES_COPY_IN || PQresultStatus(result) == PGRES_COPY_OUT;
     const QString reason = started ? QString() : ServerQuery::reasonOf(result);
     PQclear(result);
     if (!started)
@@ -209,6 +209,54 @@ void ServerCall::endCopy(PGconn* server, const QByteArray& failure)
     PQclear(result);
     if (!written)
         throw DatabaseError(reason);
+}
+
+int ServerCall::getCopyData(PGconn* server, char** row)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(answerSeconds());
+    for (;;) {
+        // Without waiting: 0 when no whole row has arrived yet.
+        const int length = PQgetCopyData(server, row, 1);
+        if (length > 0)
+            return length;
+        if (length == -1) {
+            PGresult* result = wait(server, true, false);
+            const bool copied = PQresultStatus(result) == PGRES_COMMAND_OK;
+            const QString reason = result ? ServerQuery::reasonOf(result) : QString();
+            PQclear(result);
+            if (!copied)
+                throw DatabaseError(reason.isEmpty() ? QString::fromUtf8(PQerrorMessage(server)).trimmed()
+                                                     : reason);
+            return -1;
+        }
+        if (length < -1)
+            copyFailed(server);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            giveUp(server, false);
+        pollfd socket{PQsocket(server), POLLIN, 0};
+        if (poll(&socket, 1, int(left)) < 0 && errno != EINTR)
+            copyFailed(server);
+        if (!PQconsumeInput(server))
+            copyFailed(server);
+    }
+}
+
+void ServerCall::cancelCopy(PGconn* server)
+{
+    if (PGcancel* cancel = PQgetCancel(server)) {
+        char reason[256];
+        PQcancel(cancel, reason, sizeof reason);
+        PQfreeCancel(cancel);
+    }
+    try {
+        char* row = nullptr;
+        while (getCopyData(server, &row) > 0)
+            PQfreemem(row);
+    } catch (const DatabaseError&) {
+        // Expected: the server tells of the copy it cancelled.
+    }
 }
 
 void ServerCall::flushCopy(PGconn* server)

@@ -39,8 +39,9 @@ public:
     static void beginWriting(pg_conn* server);
     // Ends a failed transaction, when the connection still holds one.
     static void rollBack(pg_conn* server);
-    // COPY ... FROM STDIN: starts the statement, whose rows then go through
-    // putCopyData and end with endCopy. Throws DatabaseError with the server's reason.
+    // COPY ... FROM STDIN or TO STDOUT: starts the statement, whose rows then go
+    // through putCopyData and end with endCopy, or come from getCopyData. Throws
+    // DatabaseError with the server's reason.
     static void startCopy(pg_conn* server, const QByteArray& sql);
     // Hands rows in COPY's format to the server, waiting at most answerSeconds() for
     // it to take them; throws DatabaseError when the copy failed.
@@ -48,6 +49,15 @@ public:
     // Ends the copy, and waits for the server to write its rows; throws DatabaseError
     // with the server's reason. With a `failure`, the server drops the rows sent.
     static void endCopy(pg_conn* server, const QByteArray& failure = {});
+
+    // One row of a COPY ... TO STDOUT that startCopy began, in COPY's text format,
+    // into `row` (to be freed with PQfreemem); its length, or -1 after the last row
+    // once the server said that the copy went well. Waits at most answerSeconds()
+    // for a row; throws DatabaseError with the server's reason.
+    static int getCopyData(pg_conn* server, char** row);
+    // Stops a COPY ... TO STDOUT before its end: the server is asked to cancel it,
+    // and what it sent meanwhile is dropped. The transaction it ran in has failed.
+    static void cancelCopy(pg_conn* server);
 
     // A statement that changes rows: on a server it never runs on its own, so that a
     // connection lost before the commit leaves nothing written.
