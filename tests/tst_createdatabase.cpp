@@ -482,10 +482,154 @@ private slots:
         }
         QCOMPARE(query(copied, "SELECT Row FROM Phone WHERE Name = 'تازه'"), Rows{{"61"}});
 
-        // Never into a store that holds a directory already.
+        // Never into a store that holds a directory already, and nothing is added to it.
         const ToolRun again = runTool({"copy", source, uri});
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.errors.contains("holds groups or contacts already"), qPrintable(again.errors));
+        Statement counted(server,
+                          QStringLiteral("SELECT (SELECT count(*) FROM Grp), (SELECT count(*) FROM Phone)"));
+        QVERIFY(counted.step());
+        QCOMPARE(counted.integer(0), 5);
+        QCOMPARE(counted.integer(1), 57);
+    }
+
+    // Texts that COPY's format has to escape, or could take for its NULL, reach the
+    // server and come back in a backup cell for cell: an empty text stays empty
+    // and NULL stays NULL.
+    void copyAndBackupKeepEveryText()
+    {
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (uri.isEmpty())
+            QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+        const QStringList texts{QStringLiteral("a\tb"),
+                                QStringLiteral("tab\there"),
+                                QStringLiteral("two\nlines\r\n"),
+                                QStringLiteral("\\N"),
+                                QStringLiteral("\\"),
+                                QStringLiteral("ends with \\"),
+                                QStringLiteral("\\\\N and \\t"),
+                                QStringLiteral("کاظم یگانه و كاظم يگانه"),
+                                QStringLiteral("\t"),
+                                QStringLiteral(" ")};
+        QTemporaryDir folder;
+        const QString source = CreateDatabase::create(folder.path(), {});
+        {
+            Connection file;
+            file.open(source);
+            file.execute(QStringLiteral("INSERT INTO Grp (Code, Name) VALUES (1, 'گروه\tیک'), (2, NULL)"));
+            Statement insert(
+                file,
+                QStringLiteral("INSERT INTO Phone (Row, Code, Name, Home, Ad3) VALUES (?, ?, ?, ?, ?)"));
+            qint64 row = 3;
+            for (const QString& text : texts) {
+                insert.reset();
+                insert.bind(1, row);
+                insert.bind(2, 1);
+                insert.bind(3, text);
+                insert.bind(4, QString(text).prepend(u'x'));
+                insert.bind(5, text);
+                insert.step();
+                row += 7;
+            }
+            // An empty text beside NULL, and a contact of NULLs only.
+            file.execute(
+                QStringLiteral("INSERT INTO Phone (Row, Code, Name, Home) VALUES (100, 2, '', NULL)"));
+            file.execute(QStringLiteral("INSERT INTO Phone (Row) VALUES (101)"));
+        }
+        Connection server;
+        server.open(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+        CreateDatabase::createOnServer(uri, {});
+        const ToolRun up = runTool({"copy", source, uri});
+        QVERIFY2(up.exitCode == 0, qPrintable(up.errors));
+
+        // Every cell, NULL told from an empty text, as each store gives it.
+        const auto cells = [](const Connection& store, const QString& sql) {
+            QList<QVariantList> rows;
+            Statement read(store, sql);
+            while (read.step()) {
+                QVariantList row;
+                for (int column = 0; column < read.columnCount(); ++column)
+                    row << read.value(column);
+                rows << row;
+            }
+            return rows;
+        };
+        const QString contacts =
+            QStringLiteral("SELECT Row, Code, Name, Home, Company, Fax, Mobil, City, Factory, "
+                           "Pish, Postcod, Ad1, Ad2, Ad3 FROM Phone ORDER BY Row");
+        const QString groups = QStringLiteral("SELECT Code, Name FROM Grp ORDER BY _rowid_");
+        Connection file;
+        file.open(source);
+        const QList<QVariantList> expected = cells(file, contacts);
+        QCOMPARE(expected.size(), texts.size() + 2);
+        QCOMPARE(cells(server, contacts), expected);
+        QCOMPARE(cells(server, groups), cells(file, groups));
+        QVERIFY(cells(server, contacts).at(texts.size()).at(2).toString().isEmpty());
+        QVERIFY(!cells(server, contacts).at(texts.size()).at(2).isNull());
+        QVERIFY(cells(server, contacts).at(texts.size()).at(3).isNull());
+
+        const QString backup = folder.filePath(QStringLiteral("backup.mdb"));
+        const ToolRun down = runTool({"backup", uri, backup});
+        QVERIFY2(down.exitCode == 0, qPrintable(down.errors));
+        Connection backedUp;
+        backedUp.open(backup);
+        QCOMPARE(cells(backedUp, contacts), expected);
+        QCOMPARE(cells(backedUp, groups), cells(file, groups));
+        // Numbers stay numbers in the file, as the program's own inserts store them.
+        QCOMPARE(
+            query(backup, "SELECT DISTINCT typeof(Row) || typeof(Code) FROM Phone WHERE Code IS NOT NULL"),
+            Rows{{"integerinteger"}});
+
+        // The server's next contact is numbered after the largest copied Row.
+        server.execute(QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (1, 'تازه')"));
+        Statement added(server, QStringLiteral("SELECT Row FROM Phone WHERE Name = 'تازه'"));
+        QVERIFY(added.step());
+        QCOMPARE(added.integer(0), 102);
+    }
+
+    // A copy the server refuses half-way, after it has taken many thousand rows in
+    // an earlier COPY, leaves no group and no contact there; the next copy works.
+    void aCopyRefusedHalfWayLeavesTheServerEmpty()
+    {
+        const QString uri = qEnvironmentVariable("PHONEBOOK_TEST_POSTGRES");
+        if (uri.isEmpty())
+            QSKIP("needs a server: PHONEBOOK_TEST_POSTGRES");
+        QTemporaryDir folder;
+        const QString source = CreateDatabase::create(folder.path(), demo(5, 80000));
+        {
+            Connection file;
+            file.open(source);
+            // A group code the server's integer column refuses.
+            file.execute(QStringLiteral("UPDATE Phone SET Code = 'x' WHERE Row = 70000"));
+        }
+        Connection server;
+        server.open(uri);
+        server.execute(QStringLiteral("DROP SCHEMA IF EXISTS phonebook CASCADE"));
+        CreateDatabase::createOnServer(uri, {});
+        const QString counts =
+            QStringLiteral("SELECT (SELECT count(*) FROM Grp), (SELECT count(*) FROM Phone)");
+
+        const ToolRun refused = runTool({"copy", source, uri});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.errors.contains("invalid input syntax for type integer"),
+                 qPrintable(refused.errors));
+        Statement empty(server, counts);
+        QVERIFY(empty.step());
+        QCOMPARE(empty.integer(0), 0);
+        QCOMPARE(empty.integer(1), 0);
+
+        {
+            Connection file;
+            file.open(source);
+            file.execute(QStringLiteral("UPDATE Phone SET Code = 1 WHERE Row = 70000"));
+        }
+        const ToolRun copied = runTool({"copy", source, uri});
+        QVERIFY2(copied.exitCode == 0, qPrintable(copied.errors));
+        Statement full(server, counts);
+        QVERIFY(full.step());
+        QCOMPARE(full.integer(0), 5);
+        QCOMPARE(full.integer(1), 80000);
     }
 
     // Two copies started at once into one empty server: one fills it, the other
