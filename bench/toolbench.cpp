@@ -136,12 +136,14 @@ QString ratioGoal(const Run& program, const Run& peer)
                                                                : QLatin1String("NOT met"));
 }
 
-// Runs a statement on the server with psql; exits when it fails.
+// Runs a statement, or one of psql's backslash commands, on the server with psql;
+// exits when it fails.
 void psql(const QString& server, const QString& sql)
 {
     if (!runChild(QStringLiteral("psql"),
                   {QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), server,
-                   QStringLiteral("-c"), QStringLiteral("SET client_min_messages = warning; ") + sql})
+                   QStringLiteral("-c"),
+                   sql.startsWith(u'\\') ? sql : QStringLiteral("SET client_min_messages = warning; ") + sql})
              .ok)
         std::exit(1);
 }
@@ -181,6 +183,8 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // Each figure shows as soon as it is measured, also when the output is a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments = application.arguments().mid(1);
     int count = 100000;
     int runs = 1;
@@ -337,9 +341,19 @@ int main(int argc, char** argv)
         printLine("copy FILE URI", program, "psql \\copy", peer, qPrintable(ratioGoal(program, peer)));
     }
     if (only.contains(QLatin1String("backup"))) {
-        // The server holds the directory's contacts, copied by the tool when not already.
-        if (!only.contains(QLatin1String("copy")))
-            runChild(tool, {QStringLiteral("copy"), data, server});
+        // The server holds the directory's contacts: filled as psql's \copy fills it
+        // when the tool's copy was not measured, whatever the tool's copy costs.
+        if (!only.contains(QLatin1String("copy"))) {
+            const QString groupsCsv = path("groups.csv");
+            runChild(
+                sqlite3,
+                {QStringLiteral("-csv"), data, QStringLiteral("SELECT Code, Name FROM Grp ORDER BY rowid")},
+                groupsCsv);
+            psql(server, QStringLiteral("\\copy phonebook.grp (code, name) FROM '%1' WITH (FORMAT csv)")
+                             .arg(groupsCsv));
+            psql(server, QStringLiteral("\\copy phonebook.phone (_rowid_, %1) FROM '%2' WITH (FORMAT csv)")
+                             .arg(QLatin1String(PhoneColumns), rowsCsv));
+        }
         const Run peer = measure(runs, removing(path("dump.sql")), [&] {
             return runChild(QStringLiteral("pg_dump"), {QStringLiteral("-n"), QStringLiteral("phonebook"),
                                                         QStringLiteral("-f"), path("dump.sql"), server});

@@ -4,6 +4,7 @@
 #include "store/DatabaseError.h"
 #include "store/ServerCall.h"
 
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
@@ -45,6 +46,7 @@ BulkRead::BulkRead(const Connection& connection, const QString& select)
 
 BulkRead::~BulkRead()
 {
+    PQfreemem(m_line);
     if (m_copying)
         ServerCall::cancelCopy(m_server);
 }
@@ -69,7 +71,6 @@ bool BulkRead::next()
         return false;
     }
     takeRow(line, length);
-    PQfreemem(line);
     return true;
 }
 
@@ -80,17 +81,35 @@ QByteArrayView BulkRead::utf8(int column) const
     const Field field = m_fields.value(column, Field{0, 0, true});
     if (field.null)
         return {};
-    return {m_row.constData() + field.start, field.size};
+    return {m_text + field.start, field.size};
 }
 
-void BulkRead::takeRow(const char* line, qsizetype length)
+void BulkRead::takeRow(char* line, qsizetype length)
 {
-    m_row.resize(0);
+    PQfreemem(m_line);
+    m_line = line;
     m_fields.resize(0);
     const char* end = line + length;
     // Each row ends with a newline.
     if (end > line && end[-1] == '\n')
         --end;
+    // Each field is the line's own bytes between tabs, unless it holds an escape
+    // other than the whole field \N.
+    m_text = line;
+    for (const char* start = line;;) {
+        const char* stop = static_cast<const char*>(std::memchr(start, '\t', end - start));
+        const qsizetype size = (stop ? stop : end) - start;
+        const bool null = size == 2 && start[0] == '\\' && start[1] == 'N';
+        if (!null && std::memchr(start, '\\', size))
+            break;
+        m_fields.append({start - line, size, null});
+        if (!stop)
+            return;
+        start = stop + 1;
+    }
+    m_fields.resize(0);
+    m_row.resize(0);
+    m_text = m_row.constData();
     const char* rawStart = line; // where the field begins in the line
     qsizetype start = 0;         // and in m_row
     for (const char* at = line;;) {
@@ -106,8 +125,10 @@ void BulkRead::takeRow(const char* line, qsizetype length)
         // \N alone is NULL; a text "\N" comes as \\N.
         const bool null = stop - rawStart == 2 && rawStart[0] == '\\' && rawStart[1] == 'N';
         m_fields.append({start, m_row.size() - start, null});
-        if (stop >= end)
+        if (stop >= end) {
+            m_text = m_row.constData();
             return;
+        }
         at = rawStart = stop + 1;
         start = m_row.size();
     }

@@ -33,8 +33,9 @@ public:
     QByteArrayView utf8(int column) const;
 
 private:
-    // The row as COPY's text format gives it, its escapes undone.
-    void takeRow(const char* line, qsizetype length);
+    // The row as COPY's text format gives it, its escapes undone: the fields point
+    // into the line itself unless it holds an escape.
+    void takeRow(char* line, qsizetype length);
 
     struct Field
     {
@@ -46,6 +47,8 @@ private:
     std::optional<Statement> m_statement; // on a file
     pg_conn* m_server = nullptr;          // on a server
     bool m_copying = false;
+    char* m_line = nullptr;       // the server's row, held until the next
+    const char* m_text = nullptr; // where the fields are: m_line or m_row
     QByteArray m_row;
     QList<Field> m_fields;
 };
