@@ -107,7 +107,8 @@ private:
     void prepare(const QByteArray& state);
     static std::optional<Dataset::KnownRows> groupSearchAnswer(const Contacts& contacts,
                                                                const QString& typed);
-    static std::shared_ptr<Contacts> read(const QString& location);
+    // Reads every contact; the rows that earlier holds unchanged keep their blocks.
+    static std::shared_ptr<Contacts> read(const QString& location, std::shared_ptr<const Contacts> earlier);
     // Reads who belongs to which group from the statement listing every member;
     // false when its rows cannot be told from the contacts read.
     static bool readGroupMembers(const Connection& db, const QString& statement, Contacts& contacts);

@@ -152,7 +152,7 @@ bool Snapshot::isNull(int row, int column) const
     return cell(row, column).type == Null;
 }
 
-void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint64 rowId)
+void Snapshot::readCells(const Statement& read, int firstColumn, std::vector<QByteArray>& keep)
 {
     sqlite3_stmt* statement = read.handle();
     if (!statement) {
@@ -160,7 +160,7 @@ void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint6
         values.reserve(size_t(m_columnCount));
         for (int c = 0; c < m_columnCount; ++c)
             values.push_back(read.value(firstColumn + c));
-        append(rowId, values);
+        m_scratch = cellsOf(values, keep);
         return;
     }
     // The cells are taken as the store holds them, without a QVariant for each.
@@ -194,7 +194,52 @@ void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint6
             cell = {Null, nullptr, 0};
         }
     }
+}
+
+void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint64 rowId)
+{
+    std::vector<QByteArray> keep;
+    readCells(read, firstColumn, keep);
     m_rows.push_back(store(rowId, m_scratch.data()));
+}
+
+bool Snapshot::holds(const char* block, qint64 rowId, const Cell* cells) const
+{
+    qint64 id;
+    std::memcpy(&id, block, sizeof id);
+    if (id != rowId)
+        return false;
+    const char* index = block + sizeof(qint64);
+    const char* data = index + sizeof(quint32) * size_t(m_columnCount);
+    quint32 end = 0;
+    for (int c = 0; c < m_columnCount; ++c) {
+        const Cell& cell = cells[c];
+        quint32 entry;
+        std::memcpy(&entry, index + sizeof(quint32) * size_t(c), sizeof entry);
+        if (entry != ((quint32(cell.type) << TypeShift) | (end + cell.size)))
+            return false;
+        if (cell.size && std::memcmp(data + end, cell.data, cell.size) != 0)
+            return false;
+        end += cell.size;
+    }
+    return true;
+}
+
+void Snapshot::appendFromStatementSharing(const Statement& read, int firstColumn, qint64 rowId,
+                                          const Snapshot& earlier, int earlierRow)
+{
+    std::vector<QByteArray> keep;
+    readCells(read, firstColumn, keep);
+    const char* block = earlier.m_rows[size_t(earlierRow)];
+    if (earlier.m_columnCount != m_columnCount || !holds(block, rowId, m_scratch.data())) {
+        m_rows.push_back(store(rowId, m_scratch.data()));
+        return;
+    }
+    if (m_sharing != &earlier) {
+        m_chunks.insert(m_chunks.end(), earlier.m_chunks.begin(), earlier.m_chunks.end());
+        m_sharing = &earlier;
+    }
+    m_rows.push_back(block);
 }
 
 std::vector<Snapshot::Cell> Snapshot::cellsOf(const std::vector<QVariant>& values,
