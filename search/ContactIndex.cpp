@@ -226,12 +226,18 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
                 named ? PersianText::folded(cellText(rows, row, contacts->nameColumn, spare))
                       : std::string());
             std::string digits;
+            bool storedAsDigits = true;
             for (const int column : contacts->numberColumns) {
-                if (!rows.isNull(row, column))
-                    digits += PersianText::digitsOf(cellText(rows, row, column, spare));
+                if (!rows.isNull(row, column)) {
+                    const std::string own = PersianText::digitsOf(cellText(rows, row, column, spare));
+                    storedAsDigits = storedAsDigits && own == rows.utf8(row, column);
+                    digits += own;
+                }
                 digits += ' ';
             }
-            contacts->numberDigits.add(digits);
+            // Numbers stored as their bare digits are searched where they are stored.
+            contacts->numbersStoredAsDigits.push_back(storedAsDigits);
+            contacts->numberDigits.add(storedAsDigits ? std::string() : digits);
         }
         contacts->foldedNames.bytes.shrink_to_fit();
         contacts->numberDigits.bytes.shrink_to_fit();
@@ -425,7 +431,7 @@ std::optional<Dataset::KnownRows> ContactIndex::answer(const SearchQuery& query)
     for (int row = 0; row < rows.rowCount(); ++row) {
         bool found = nameMatches(row, spare);
         if (!found && !number.empty())
-            found = contacts.numberDigits[size_t(row)].find(number) != std::string::npos;
+            found = contacts.numberFound(row, number);
         if (found)
             listed.push_back(row);
     }

@@ -64,7 +64,8 @@ private:
         int nameColumn = -1;
         std::vector<int> numberColumns;
         // For each row: its name as the search compares it (empty for none), and the
-        // digits of its four numbers, each run ended by a blank.
+        // digits of its four numbers, each run ended by a blank, unless each number is
+        // stored as its bare digits (then empty: they are searched as stored).
         struct RowTexts
         {
             // Every row's text one after another, without a string of its own for each.
@@ -84,6 +85,18 @@ private:
         RowTexts foldedNames;
         std::vector<bool> hasName;
         RowTexts numberDigits;
+        std::vector<bool> numbersStoredAsDigits;
+        // Whether one of row's numbers holds the digits typed.
+        bool numberFound(int row, std::string_view digits) const
+        {
+            if (!numbersStoredAsDigits[size_t(row)])
+                return numberDigits[size_t(row)].find(digits) != std::string_view::npos;
+            for (const int column : numberColumns) {
+                if (byName.utf8(row, column).find(digits) != std::string_view::npos)
+                    return true;
+            }
+            return false;
+        }
         bool answersNameSearch = false;
         // Every contact of every group, as the group search lists them: the contact's
         // position in byName and its group's name in groupNames. The group search's

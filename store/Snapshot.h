@@ -78,6 +78,16 @@ private:
     };
     static constexpr quint32 TypeShift = 29;
     static constexpr quint32 OffsetMask = (1u << TypeShift) - 1;
+    // Where a block's cell entries and bytes are, and how wide its entries are.
+    struct BlockIndex
+    {
+        const char* entries;
+        bool wide;
+        const char* data;
+    };
+    BlockIndex indexOf(const char* block) const;
+    // A cell's entry as 32 bits: its type from TypeShift on, the end of its bytes below.
+    static quint32 entryAt(const BlockIndex& index, int column);
 
     char* allocate(size_t bytes);
     // The current row's cells of a stepped statement, in m_scratch; keep holds what they point to.
