@@ -237,10 +237,10 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
             }
             // Numbers stored as their bare digits are searched where they are stored.
             contacts->numbersStoredAsDigits.push_back(storedAsDigits);
-            contacts->numberDigits.add(storedAsDigits ? std::string() : digits);
+            if (!storedAsDigits)
+                contacts->numberDigits.emplace(row, std::move(digits));
         }
         contacts->foldedNames.bytes.shrink_to_fit();
-        contacts->numberDigits.bytes.shrink_to_fit();
     }
     return contacts;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class Connection;
@@ -63,9 +64,9 @@ private:
         std::vector<int> byRow; // positions in byName, in ascending Row
         int nameColumn = -1;
         std::vector<int> numberColumns;
-        // For each row: its name as the search compares it (empty for none), and the
-        // digits of its four numbers, each run ended by a blank, unless each number is
-        // stored as its bare digits (then empty: they are searched as stored).
+        // For each row: its name as the search compares it (empty for none). For the
+        // few rows whose numbers are not all stored as their bare digits: the digits of
+        // its four numbers, each run ended by a blank; the others are searched as stored.
         struct RowTexts
         {
             // Every row's text one after another, without a string of its own for each.
@@ -84,13 +85,13 @@ private:
         };
         RowTexts foldedNames;
         std::vector<bool> hasName;
-        RowTexts numberDigits;
+        std::unordered_map<int, std::string> numberDigits;
         std::vector<bool> numbersStoredAsDigits;
         // Whether one of row's numbers holds the digits typed.
         bool numberFound(int row, std::string_view digits) const
         {
             if (!numbersStoredAsDigits[size_t(row)])
-                return numberDigits[size_t(row)].find(digits) != std::string_view::npos;
+                return numberDigits.at(row).find(digits) != std::string::npos;
             for (const int column : numberColumns) {
                 if (byName.utf8(row, column).find(digits) != std::string_view::npos)
                     return true;
