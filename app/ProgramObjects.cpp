@@ -11,7 +11,10 @@
 #include "reports/UnitRepList.h"
 #include "reports/UnitReport.h"
 #include "reports/UnitrepGroup.h"
+#include "search/ContactIndex.h"
+#include "search/SearchQuery.h"
 #include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 
 ProgramObjects::ProgramObjects()
     : m_formMain(FormMain), m_splash(Form2), m_formGroup(FormGroup), m_dataModule(DM), m_fSabt(FSabt),
@@ -35,6 +38,10 @@ void ProgramObjects::create()
     m_fSabt.make();
     m_fListGroup.make();
     m_formSearch.make();
+    // The table of every contact is answered by the contacts the search keeps in memory
+    // while they are current, sharing their rows instead of holding a copy of its own.
+    ContactIndex* contacts = data.findChild<ContactIndex*>();
+    data.TableSabt->setAnswerer([contacts] { return contacts->answer(SearchQuery::allByRow()); });
     splash.stepIt();
     m_report.make();
     splash.stepIt();

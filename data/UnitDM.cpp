@@ -92,10 +92,12 @@ TDM::TDM(const QString& databasePath, QObject* parent) : QObject(parent)
     DataSource1->setDataSet(ADOQuery2);
 
     ADOConnection.open(databasePath);
-    TableSabt->Open();
+    // The datasets of every contact read their rows when first used, not at start-up;
+    // their statements are prepared now, so a missing table or column stops start-up.
+    TableSabt->OpenDeferred();
     TableGroup->Open();
     QueryDetail->Open();
-    ADOQuery2->Open();
+    ADOQuery2->OpenDeferred();
 }
 
 TDM::~TDM() = default;

@@ -19,7 +19,8 @@ class TDM : public QObject
 public:
     // Connects to the chosen store (dbphone.mdb in the working directory unless
     // a server is named; see StoreLocation) and opens TableSabt,
-    // TableGroup, QueryDetail and ADOQuery2; throws DatabaseError.
+    // TableGroup, QueryDetail and ADOQuery2, the two of every contact reading their
+    // rows when first used; throws DatabaseError.
     explicit TDM(QObject* parent = nullptr);
     // The same on the database file at databasePath, whatever its name.
     explicit TDM(const QString& databasePath, QObject* parent = nullptr);

@@ -18,9 +18,11 @@
 
 namespace {
 
-// The statement of the show-all-by-name button with the row identity first, as the
-// search's query reads it: equal names in Row order.
-constexpr const char* EveryContactByName = "select _rowid_, * from phone order by name collate nocase, row";
+// The order of the show-all-by-name button, as the search's query reads it: equal names
+// in Row order. Only the row identities are sorted, not every column of every row.
+constexpr const char* EveryContactByName = "select _rowid_ from phone order by name collate nocase, row";
+// Every contact in the order of its row identity, which a file keeps without sorting.
+constexpr const char* EveryContactByRow = "select _rowid_, * from phone order by 1";
 
 // A cell as SQLite hands it to a function: text as stored, a number as its
 // digits (kept in spare while it is read).
@@ -110,7 +112,8 @@ bool ContactIndex::isCurrent(const QByteArray& state) const
     return !state.isEmpty() && state == m_contactsState;
 }
 
-std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& location)
+std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& location,
+                                                           std::shared_ptr<const Contacts> earlier)
 {
     Connection db;
     try {
@@ -121,7 +124,14 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
     const bool server = db.isServer();
     std::shared_ptr<Contacts> contacts;
     try {
-        Statement statement(db, QString::fromUtf8(EveryContactByName));
+        // The order and the rows are read in one transaction: they are of one state.
+        db.execute(server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                          : QStringLiteral("BEGIN"));
+        std::vector<qint64> byName;
+        Statement order(db, QString::fromUtf8(EveryContactByName));
+        while (order.step())
+            byName.push_back(order.integer(0));
+        Statement statement(db, QString::fromUtf8(EveryContactByRow));
         contacts = std::make_shared<Contacts>();
         // A server's table ends with its row identity, which the search's rows leave out.
         int columns = statement.columnCount() - 1;
@@ -140,8 +150,46 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
                     contacts->numberColumns.push_back(c);
             }
         }
-        while (statement.step())
-            contacts->byName.appendFromStatement(statement, 1, statement.integer(0));
+        // A row unchanged since the last reading keeps its block: only changed and new
+        // rows take new memory, instead of a second copy of every contact.
+        Snapshot byRow(columns);
+        const Snapshot* earlierRows = earlier ? &earlier->byName : nullptr;
+        size_t earlierPlace = 0;
+        while (statement.step()) {
+            const qint64 id = statement.integer(0);
+            while (earlierRows && earlierPlace < earlier->byRow.size() &&
+                   earlierRows->rowId(earlier->byRow[earlierPlace]) < id)
+                ++earlierPlace;
+            if (earlierRows && earlierPlace < earlier->byRow.size() &&
+                earlierRows->rowId(earlier->byRow[earlierPlace]) == id)
+                byRow.appendFromStatementSharing(statement, 1, id, *earlierRows,
+                                                 earlier->byRow[earlierPlace]);
+            else
+                byRow.appendFromStatement(statement, 1, id);
+        }
+        // Each contact's place in name order; the rows by identity ascending.
+        std::vector<int> places;
+        places.reserve(byName.size());
+        for (const qint64 id : byName) {
+            int low = 0;
+            int high = byRow.rowCount();
+            while (low < high) {
+                const int middle = (low + high) / 2;
+                if (byRow.rowId(middle) < id)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            if (low == byRow.rowCount() || byRow.rowId(low) != id)
+                throw DatabaseError(QStringLiteral("the contacts changed while read"));
+            places.push_back(low);
+        }
+        if (places.size() != size_t(byRow.rowCount()))
+            throw DatabaseError(QStringLiteral("the contacts changed while read"));
+        contacts->byName = Snapshot::subset(byRow, places);
+        contacts->byRow.resize(places.size());
+        for (size_t place = 0; place < places.size(); ++place)
+            contacts->byRow[size_t(places[place])] = int(place);
         if (contacts->nameColumn < 0 || contacts->numberColumns.size() != size_t(numberNames.size()))
             contacts.reset();
     } catch (const DatabaseError&) {
@@ -178,19 +226,21 @@ std::shared_ptr<ContactIndex::Contacts> ContactIndex::read(const QString& locati
                 named ? PersianText::folded(cellText(rows, row, contacts->nameColumn, spare))
                       : std::string());
             std::string digits;
+            bool storedAsDigits = true;
             for (const int column : contacts->numberColumns) {
-                if (!rows.isNull(row, column))
-                    digits += PersianText::digitsOf(cellText(rows, row, column, spare));
+                if (!rows.isNull(row, column)) {
+                    const std::string own = PersianText::digitsOf(cellText(rows, row, column, spare));
+                    storedAsDigits = storedAsDigits && own == rows.utf8(row, column);
+                    digits += own;
+                }
                 digits += ' ';
             }
-            contacts->numberDigits.add(digits);
+            // Numbers stored as their bare digits are searched where they are stored.
+            contacts->numbersStoredAsDigits.push_back(storedAsDigits);
+            if (!storedAsDigits)
+                contacts->numberDigits.emplace(row, std::move(digits));
         }
         contacts->foldedNames.bytes.shrink_to_fit();
-        contacts->numberDigits.bytes.shrink_to_fit();
-        contacts->byRow.resize(size_t(rows.rowCount()));
-        std::iota(contacts->byRow.begin(), contacts->byRow.end(), 0);
-        std::sort(contacts->byRow.begin(), contacts->byRow.end(),
-                  [&rows](int a, int b) { return rows.rowId(a) < rows.rowId(b); });
     }
     return contacts;
 }
@@ -278,10 +328,11 @@ void ContactIndex::prepare(const QByteArray& state)
         m_reader.join();
     m_reading = true;
     const QString path = m_connection.path();
+    std::shared_ptr<const Contacts> earlier = m_contacts;
     // Taken before the reading starts: the rows read are at least this new, so they
     // are used only while the file is still in this state.
-    m_reader = std::thread([this, path, state] {
-        std::shared_ptr<Contacts> contacts = read(path);
+    m_reader = std::thread([this, path, state, earlier = std::move(earlier)]() mutable {
+        std::shared_ptr<Contacts> contacts = read(path, std::move(earlier));
         QMetaObject::invokeMethod(
             this, [this, contacts, state] { finishReading(contacts, state); }, Qt::QueuedConnection);
     });
@@ -380,7 +431,7 @@ std::optional<Dataset::KnownRows> ContactIndex::answer(const SearchQuery& query)
     for (int row = 0; row < rows.rowCount(); ++row) {
         bool found = nameMatches(row, spare);
         if (!found && !number.empty())
-            found = contacts.numberDigits[size_t(row)].find(number) != std::string::npos;
+            found = contacts.numberFound(row, number);
         if (found)
             listed.push_back(row);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class Connection;
@@ -63,8 +64,9 @@ private:
         std::vector<int> byRow; // positions in byName, in ascending Row
         int nameColumn = -1;
         std::vector<int> numberColumns;
-        // For each row: its name as the search compares it (empty for none), and the
-        // digits of its four numbers, each run ended by a blank.
+        // For each row: its name as the search compares it (empty for none). For the
+        // few rows whose numbers are not all stored as their bare digits: the digits of
+        // its four numbers, each run ended by a blank; the others are searched as stored.
         struct RowTexts
         {
             // Every row's text one after another, without a string of its own for each.
@@ -83,7 +85,19 @@ private:
         };
         RowTexts foldedNames;
         std::vector<bool> hasName;
-        RowTexts numberDigits;
+        std::unordered_map<int, std::string> numberDigits;
+        std::vector<bool> numbersStoredAsDigits;
+        // Whether one of row's numbers holds the digits typed.
+        bool numberFound(int row, std::string_view digits) const
+        {
+            if (!numbersStoredAsDigits[size_t(row)])
+                return numberDigits.at(row).find(digits) != std::string::npos;
+            for (const int column : numberColumns) {
+                if (byName.utf8(row, column).find(digits) != std::string_view::npos)
+                    return true;
+            }
+            return false;
+        }
         bool answersNameSearch = false;
         // Every contact of every group, as the group search lists them: the contact's
         // position in byName and its group's name in groupNames. The group search's
@@ -107,7 +121,8 @@ private:
     void prepare(const QByteArray& state);
     static std::optional<Dataset::KnownRows> groupSearchAnswer(const Contacts& contacts,
                                                                const QString& typed);
-    static std::shared_ptr<Contacts> read(const QString& location);
+    // Reads every contact; the rows that earlier holds unchanged keep their blocks.
+    static std::shared_ptr<Contacts> read(const QString& location, std::shared_ptr<const Contacts> earlier);
     // Reads who belongs to which group from the statement listing every member;
     // false when its rows cannot be told from the contacts read.
     static bool readGroupMembers(const Connection& db, const QString& statement, Contacts& contacts);

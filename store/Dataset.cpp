@@ -75,15 +75,7 @@ void Dataset::Open()
         return;
     if (!m_connection.isOpen())
         fail(QString::fromLatin1(ClosedDataset));
-    Snapshot snapshot;
-    if (std::optional<KnownRows> known = answeredRows()) {
-        m_columns = std::move(known->shape.columns);
-        m_baseTable = std::move(known->shape.baseTable);
-        bindFields();
-        snapshot = std::move(known->rows);
-    } else {
-        snapshot = readRows();
-    }
+    Snapshot snapshot = answeredOrReadRows();
 
     m_snapshot = std::move(snapshot);
     m_pending.clear();
@@ -93,6 +85,65 @@ void Dataset::Open()
     setState(State::Browse);
     emit snapshotReset();
     emit currentChanged();
+}
+
+void Dataset::OpenDeferred()
+{
+    if (Active())
+        return;
+    if (!m_connection.isOpen())
+        fail(QString::fromLatin1(ClosedDataset));
+    // Prepared for its columns, which tell a missing table or field at once, not stepped.
+    try {
+        const ReadStatement read = prepareRead();
+        Shape shape = shapeOf(read.statement, read.firstColumnIsRowId);
+        m_columns = std::move(shape.columns);
+        m_baseTable = std::move(shape.baseTable);
+    } catch (const DatabaseError& error) {
+        fail(error.text());
+    }
+    bindFields();
+    m_snapshot = Snapshot(int(m_columns.size()));
+    m_pending.clear();
+    m_assigned.clear();
+    m_current = -1;
+    m_eof = true;
+    m_rowsDeferred = true;
+    setState(State::Browse);
+    emit snapshotReset();
+    emit currentChanged();
+}
+
+void Dataset::readDeferredRows() const
+{
+    if (!m_rowsDeferred)
+        return;
+    // Reading the rows changes nothing anyone has seen: no row was given before.
+    auto* self = const_cast<Dataset*>(this);
+    self->m_rowsDeferred = false;
+    self->m_snapshot = self->answeredOrReadRows();
+    self->m_current = m_snapshot.isEmpty() ? -1 : 0;
+    self->m_eof = m_snapshot.isEmpty();
+}
+
+void Dataset::readDeferredRowsNow()
+{
+    if (!m_rowsDeferred)
+        return;
+    readDeferredRows();
+    emit snapshotReset();
+    emit currentChanged();
+}
+
+Snapshot Dataset::answeredOrReadRows()
+{
+    if (std::optional<KnownRows> known = answeredRows()) {
+        m_columns = std::move(known->shape.columns);
+        m_baseTable = std::move(known->shape.baseTable);
+        bindFields();
+        return std::move(known->rows);
+    }
+    return readRows();
 }
 
 Snapshot Dataset::readRows()
@@ -196,6 +247,7 @@ void Dataset::dropRows()
 
 void Dataset::leaveWithoutRows(State state)
 {
+    m_rowsDeferred = false;
     m_snapshot = Snapshot(state == State::Inactive ? 0 : int(m_columns.size()));
     m_pending.clear();
     m_assigned.clear();
@@ -239,6 +291,7 @@ void Dataset::EnableControls()
 
 void Dataset::First()
 {
+    readDeferredRows();
     requireActive();
     checkBrowseMode();
     m_eof = m_snapshot.isEmpty();
@@ -247,6 +300,7 @@ void Dataset::First()
 
 void Dataset::Next()
 {
+    readDeferredRows();
     requireActive();
     checkBrowseMode();
     if (m_current + 1 < m_snapshot.rowCount())
@@ -255,13 +309,22 @@ void Dataset::Next()
         m_eof = true;
 }
 
+bool Dataset::Eof() const
+{
+    readDeferredRows();
+    return m_eof;
+}
+
 int Dataset::RecNo() const
 {
+    if (m_state != State::Insert)
+        readDeferredRows();
     return m_state == State::Insert ? m_snapshot.rowCount() : m_current;
 }
 
 void Dataset::setRecNo(int row)
 {
+    readDeferredRows();
     requireActive();
     if (row == RecNo())
         return;
@@ -281,6 +344,8 @@ QVariant Dataset::displayValue(int row, const Field& field) const
 {
     if (field.m_column < 0 || row < 0)
         return QVariant();
+    if (m_rowsDeferred)
+        return QVariant();
     if (row == RecNo() && (m_state == State::Insert || m_state == State::Edit))
         return m_pending[size_t(field.m_column)];
     if (row >= m_snapshot.rowCount())
@@ -299,6 +364,7 @@ QVariant Dataset::currentValue(int column) const
         return QVariant();
     if (m_state == State::Insert || m_state == State::Edit)
         return m_pending[size_t(column)];
+    readDeferredRows();
     if (m_current < 0 || m_current >= m_snapshot.rowCount())
         return QVariant();
     return m_snapshot.value(m_current, column);
@@ -374,6 +440,7 @@ void Dataset::Append()
 
 void Dataset::Edit()
 {
+    readDeferredRows();
     requireActive();
     if (m_state == State::Insert || m_state == State::Edit)
         return;
@@ -496,6 +563,8 @@ void Dataset::insertPending()
                               .arg(quotedIdentifier(m_baseTable), names.join(QLatin1String(", ")),
                                    marks.join(QLatin1String(", ")));
     execute(sql, values);
+    if (m_rowsDeferred)
+        return;
     const qint64 rowId = m_connection.lastInsertedRow();
     std::vector<QVariant> stored = m_pending;
     readRow(rowId, stored);
@@ -550,6 +619,7 @@ void Dataset::Post()
 
 void Dataset::Delete()
 {
+    readDeferredRows();
     requireActive();
     if (m_state == State::Insert) {
         Cancel();
@@ -584,6 +654,7 @@ void Dataset::dropCurrentRow()
 
 bool Dataset::RefreshRecord()
 {
+    readDeferredRows();
     requireActive();
     checkBrowseMode();
     if (m_snapshot.isEmpty())
@@ -644,6 +715,7 @@ bool Dataset::matches(int row, const LocateKey& key, bool caseInsensitive) const
 
 bool Dataset::Locate(const QString& keyFields, const QVariantList& keyValues, int options)
 {
+    readDeferredRows();
     requireActive();
     checkBrowseMode();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);

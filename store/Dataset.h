@@ -74,13 +74,21 @@ public:
     Field* addField(const QString& name, const QString& fieldName);
 
     void Open();
+    // Opens as Open does, taking the result's columns and fields, but reads the rows
+    // only when one is first needed; a row added before then is read with the others.
+    // A table of every contact so costs nothing until it is used.
+    void OpenDeferred();
+    // Opened deferred and no row needed yet. A window shows such a dataset's rows once it
+    // is itself shown, with readDeferredRowsNow, which tells the reading as a new snapshot.
+    bool rowsDeferred() const { return m_rowsDeferred; }
+    void readDeferredRowsNow();
     void Close();
     bool Active() const { return m_state != State::Inactive; }
     void setActive(bool active);
 
     void First();
     void Next();
-    bool Eof() const { return m_eof; }
+    bool Eof() const;
 
     void Append();
     void Edit();
@@ -99,18 +107,22 @@ public:
     void setFieldValues(const QString& fieldName, const QVariant& value);
     const std::vector<std::unique_ptr<Field>>& Fields() const { return m_fields; }
     // The rows read when the dataset was opened, with the changes written since.
-    const Snapshot& snapshot() const { return m_snapshot; }
+    const Snapshot& snapshot() const
+    {
+        readDeferredRows();
+        return m_snapshot;
+    }
     // The columns of the open result and the table its rows are written to.
     Shape shape() const { return {m_columns, m_baseTable}; }
 
     State state() const { return m_state; }
-    bool isEmpty() const { return m_snapshot.isEmpty(); }
-    int RecordCount() const { return m_snapshot.rowCount(); }
+    bool isEmpty() const { return snapshot().isEmpty(); }
+    int RecordCount() const { return snapshot().rowCount(); }
     // The current row's position (-1: none). A row being inserted is shown
     // after the last row, at position RecordCount().
     int RecNo() const;
     void setRecNo(int row);
-    // Rows to show: the snapshot, plus the row being inserted.
+    // Rows to show: the snapshot, plus the row being inserted; none while they are deferred.
     int displayRowCount() const;
     QVariant displayValue(int row, const Field& field) const;
     bool canModify() const { return !m_baseTable.isEmpty(); }
@@ -159,6 +171,10 @@ private:
     void checkBrowseMode();
     // Prepares and steps the statement, taking the columns of its result.
     Snapshot readRows();
+    // The rows answered without a statement, else read by it, with their columns.
+    Snapshot answeredOrReadRows();
+    // Reads the rows of a dataset opened deferred, the first time one is needed.
+    void readDeferredRows() const;
     void bindFields();
     void insertPending();
     void updatePending();
@@ -203,4 +219,6 @@ private:
     std::vector<QVariant> m_pending;
     std::vector<bool> m_assigned;
     int m_controlsDisabled = 0;
+    // Opened deferred, its rows not read yet.
+    bool m_rowsDeferred = false;
 };

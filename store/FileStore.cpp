@@ -27,7 +27,8 @@ using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 Handle openPlain(const QString& path)
 {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Handle db(raw, &sqlite3_close);
     if (rc != SQLITE_OK)
         throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))
@@ -57,8 +58,11 @@ FileStore::FileStore(const QString& path, bool readOnly)
             QStringLiteral("مسیر %1 پوشه است، نه پروندهٔ دفتر تلفن.")
                 .arg(UserText::leftToRightPart(file.absoluteFilePath()))));
 
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                   readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    // Each connection is used by one thread at a time (the contacts in memory are read
+    // with a connection of their own): SQLite's mutex around every call buys nothing.
+    const int rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &m_db,
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -183,7 +187,8 @@ void FileStore::backUpInto(const QString& file)
 void FileStore::restoreFrom(const QString& file)
 {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const Handle source(raw, &sqlite3_close);
     if (rc != SQLITE_OK)
         throw DatabaseError(raw ? QString::fromUtf8(sqlite3_errmsg(raw))

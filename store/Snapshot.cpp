@@ -26,9 +26,41 @@ std::shared_ptr<char[]> mappedChunk(size_t bytes)
 }
 } // namespace
 
-// Row block layout: int64 row identity, then one uint32 per cell holding the
+// Row block layout: int64 row identity, then one entry per cell holding the
 // cell's type in the top bits and the end of its bytes in the rest, then the
-// cells' bytes one after another.
+// cells' bytes one after another. An entry takes 16 bits while the row's bytes
+// end below 8 KiB; a longer row marks its index with WideMark, which no 16-bit
+// entry equals, and takes 32 bits an entry after two bytes of padding.
+namespace {
+constexpr quint16 WideMark = 0xFFFF;
+constexpr quint32 NarrowTypeShift = 13;
+constexpr quint32 NarrowLimit = 1u << NarrowTypeShift;
+} // namespace
+
+Snapshot::BlockIndex Snapshot::indexOf(const char* block) const
+{
+    const char* index = block + sizeof(qint64);
+    quint16 first = 0;
+    if (m_columnCount > 0)
+        std::memcpy(&first, index, sizeof first);
+    if (first == WideMark && m_columnCount > 0) {
+        const char* entries = index + 2 * sizeof(quint16);
+        return {entries, true, entries + sizeof(quint32) * size_t(m_columnCount)};
+    }
+    return {index, false, index + sizeof(quint16) * size_t(m_columnCount)};
+}
+
+quint32 Snapshot::entryAt(const BlockIndex& index, int column)
+{
+    if (index.wide) {
+        quint32 entry;
+        std::memcpy(&entry, index.entries + sizeof(quint32) * size_t(column), sizeof entry);
+        return entry;
+    }
+    quint16 narrow;
+    std::memcpy(&narrow, index.entries + sizeof(quint16) * size_t(column), sizeof narrow);
+    return (quint32(narrow >> NarrowTypeShift) << TypeShift) | (narrow & (NarrowLimit - 1));
+}
 
 size_t Snapshot::mappedBytes()
 {
@@ -55,37 +87,42 @@ const char* Snapshot::store(qint64 rowId, const Cell* cells)
     size_t dataBytes = 0;
     for (int c = 0; c < m_columnCount; ++c)
         dataBytes += cells[c].size;
-    const size_t headerBytes = sizeof(qint64) + sizeof(quint32) * size_t(m_columnCount);
+    const bool wide = dataBytes >= NarrowLimit;
+    const size_t indexBytes = wide ? 2 * sizeof(quint16) + sizeof(quint32) * size_t(m_columnCount)
+                                   : sizeof(quint16) * size_t(m_columnCount);
+    const size_t headerBytes = sizeof(qint64) + indexBytes;
     char* block = allocate(headerBytes + dataBytes);
     std::memcpy(block, &rowId, sizeof rowId);
-    auto* index = block + sizeof(qint64);
+    char* index = block + sizeof(qint64);
+    if (wide) {
+        const quint16 mark[2] = {WideMark, 0};
+        std::memcpy(index, mark, sizeof mark);
+        index += sizeof mark;
+    }
     char* data = block + headerBytes;
     quint32 end = 0;
     for (int c = 0; c < m_columnCount; ++c) {
         if (cells[c].size)
             std::memcpy(data + end, cells[c].data, cells[c].size);
         end += cells[c].size;
-        const quint32 entry = (quint32(cells[c].type) << TypeShift) | end;
-        std::memcpy(index + sizeof(quint32) * size_t(c), &entry, sizeof entry);
+        if (wide) {
+            const quint32 entry = (quint32(cells[c].type) << TypeShift) | end;
+            std::memcpy(index + sizeof(quint32) * size_t(c), &entry, sizeof entry);
+        } else {
+            const auto entry = quint16((quint32(cells[c].type) << NarrowTypeShift) | end);
+            std::memcpy(index + sizeof(quint16) * size_t(c), &entry, sizeof entry);
+        }
     }
     return block;
 }
 
 Snapshot::Cell Snapshot::cell(int row, int column) const
 {
-    const char* block = m_rows[size_t(row)];
-    const char* index = block + sizeof(qint64);
-    quint32 entry;
-    std::memcpy(&entry, index + sizeof(quint32) * size_t(column), sizeof entry);
-    quint32 begin = 0;
-    if (column > 0) {
-        quint32 previous;
-        std::memcpy(&previous, index + sizeof(quint32) * size_t(column - 1), sizeof previous);
-        begin = previous & OffsetMask;
-    }
-    const char* data = index + sizeof(quint32) * size_t(m_columnCount);
+    const BlockIndex index = indexOf(m_rows[size_t(row)]);
+    const quint32 entry = entryAt(index, column);
+    const quint32 begin = column > 0 ? entryAt(index, column - 1) & OffsetMask : 0;
     const quint32 end = entry & OffsetMask;
-    return {CellType(entry >> TypeShift), data + begin, end - begin};
+    return {CellType(entry >> TypeShift), index.data + begin, end - begin};
 }
 
 qint64 Snapshot::rowId(int row) const
@@ -152,7 +189,7 @@ bool Snapshot::isNull(int row, int column) const
     return cell(row, column).type == Null;
 }
 
-void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint64 rowId)
+void Snapshot::readCells(const Statement& read, int firstColumn, std::vector<QByteArray>& keep)
 {
     sqlite3_stmt* statement = read.handle();
     if (!statement) {
@@ -160,7 +197,7 @@ void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint6
         values.reserve(size_t(m_columnCount));
         for (int c = 0; c < m_columnCount; ++c)
             values.push_back(read.value(firstColumn + c));
-        append(rowId, values);
+        m_scratch = cellsOf(values, keep);
         return;
     }
     // The cells are taken as the store holds them, without a QVariant for each.
@@ -194,7 +231,49 @@ void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint6
             cell = {Null, nullptr, 0};
         }
     }
+}
+
+void Snapshot::appendFromStatement(const Statement& read, int firstColumn, qint64 rowId)
+{
+    std::vector<QByteArray> keep;
+    readCells(read, firstColumn, keep);
     m_rows.push_back(store(rowId, m_scratch.data()));
+}
+
+bool Snapshot::holds(const char* block, qint64 rowId, const Cell* cells) const
+{
+    qint64 id;
+    std::memcpy(&id, block, sizeof id);
+    if (id != rowId)
+        return false;
+    const BlockIndex index = indexOf(block);
+    quint32 end = 0;
+    for (int c = 0; c < m_columnCount; ++c) {
+        const Cell& cell = cells[c];
+        if (entryAt(index, c) != ((quint32(cell.type) << TypeShift) | (end + cell.size)))
+            return false;
+        if (cell.size && std::memcmp(index.data + end, cell.data, cell.size) != 0)
+            return false;
+        end += cell.size;
+    }
+    return true;
+}
+
+void Snapshot::appendFromStatementSharing(const Statement& read, int firstColumn, qint64 rowId,
+                                          const Snapshot& earlier, int earlierRow)
+{
+    std::vector<QByteArray> keep;
+    readCells(read, firstColumn, keep);
+    const char* block = earlier.m_rows[size_t(earlierRow)];
+    if (earlier.m_columnCount != m_columnCount || !holds(block, rowId, m_scratch.data())) {
+        m_rows.push_back(store(rowId, m_scratch.data()));
+        return;
+    }
+    if (m_sharing != &earlier) {
+        m_chunks.insert(m_chunks.end(), earlier.m_chunks.begin(), earlier.m_chunks.end());
+        m_sharing = &earlier;
+    }
+    m_rows.push_back(block);
 }
 
 std::vector<Snapshot::Cell> Snapshot::cellsOf(const std::vector<QVariant>& values,

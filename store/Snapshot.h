@@ -43,6 +43,11 @@ public:
     // Copies the current row of a stepped statement; its columns from
     // firstColumn on are the snapshot's columns.
     void appendFromStatement(const Statement& statement, int firstColumn, qint64 rowId);
+    // The same, but when earlier's row earlierRow holds the very same identity and
+    // bytes, its block is shared instead of copied: a reading of rows that mostly did
+    // not change takes new memory only for those that did.
+    void appendFromStatementSharing(const Statement& statement, int firstColumn, qint64 rowId,
+                                    const Snapshot& earlier, int earlierRow);
     void append(qint64 rowId, const std::vector<QVariant>& values);
     // Where a cell of a row being put together is copied from.
     struct CellSource
@@ -73,8 +78,22 @@ private:
     };
     static constexpr quint32 TypeShift = 29;
     static constexpr quint32 OffsetMask = (1u << TypeShift) - 1;
+    // Where a block's cell entries and bytes are, and how wide its entries are.
+    struct BlockIndex
+    {
+        const char* entries;
+        bool wide;
+        const char* data;
+    };
+    BlockIndex indexOf(const char* block) const;
+    // A cell's entry as 32 bits: its type from TypeShift on, the end of its bytes below.
+    static quint32 entryAt(const BlockIndex& index, int column);
 
     char* allocate(size_t bytes);
+    // The current row's cells of a stepped statement, in m_scratch; keep holds what they point to.
+    void readCells(const Statement& statement, int firstColumn, std::vector<QByteArray>& keep);
+    // Whether block holds rowId and exactly cells.
+    bool holds(const char* block, qint64 rowId, const Cell* cells) const;
     const char* store(qint64 rowId, const Cell* cells);
     Cell cell(int row, int column) const;
     std::vector<Cell> cellsOf(const std::vector<QVariant>& values, std::vector<QByteArray>& keep) const;
@@ -82,6 +101,8 @@ private:
     int m_columnCount;
     std::vector<const char*> m_rows;
     std::vector<std::shared_ptr<char[]>> m_chunks;
+    // The snapshot whose chunks this one shares through appendFromStatementSharing.
+    const Snapshot* m_sharing = nullptr;
     char* m_free = nullptr;
     size_t m_freeBytes = 0;
     std::vector<Cell> m_scratch;

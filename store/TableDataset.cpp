@@ -16,3 +16,10 @@ Dataset::ReadStatement TableDataset::prepareRead()
                       QStringLiteral("SELECT _rowid_, * FROM %1").arg(quotedIdentifier(m_tableName)) + order),
             true};
 }
+
+std::optional<Dataset::KnownRows> TableDataset::answeredRows()
+{
+    if (!m_answerer)
+        return std::nullopt;
+    return m_answerer();
+}

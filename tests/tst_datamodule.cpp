@@ -157,10 +157,16 @@ private slots:
         QVERIFY(!DM->QuerySearch->Active());
         QVERIFY(!DM->QueryMaster->Active());
         QCOMPARE(DM->QueryDetail->RecordCount(), 0); // its master is still closed
+        // The datasets of every contact read their rows when first used, not at start-up:
+        // a contact added since is among them, the first still current.
+        m_store->addContact(1, QStringLiteral("الف"));
         QCOMPARE(DM->ADOQuery2->FieldByName(QStringLiteral("Grp.Name")).AsString(),
                  QStringLiteral("خانواده"));
         QCOMPARE(DM->ADOQuery2->FieldByName(QStringLiteral("Phone.Name")).AsString(),
                  QStringLiteral("بهرام"));
+        QCOMPARE(DM->ADOQuery2->RecordCount(), 2);
+        QCOMPARE(DM->TableSabt->RecNo(), 0);
+        QCOMPARE(DM->TableSabt->RecordCount(), 2);
 
         // The display by group's refresh: master first, then detail.
         DM->QueryMaster->setActive(false);
@@ -182,9 +188,12 @@ private slots:
         DM->QuerySearch->SQL.Clear();
         DM->QuerySearch->SQL.Add(QStringLiteral("select * from phone "));
         DM->QuerySearch->Open();
+        // Added before the table read its rows: it is read with them, once.
         DM->TableSabt->Append();
         DM->TableSabt->setFieldValues(QStringLiteral("name"), QStringLiteral("پ"));
         DM->TableSabt->Post();
+        QCOMPARE(DM->TableSabt->RecordCount(), 3);
+        QVERIFY(DM->TableSabt->Locate(QStringLiteral("Name"), {QStringLiteral("پ")}, 0));
         QCOMPARE(DM->QuerySearch->RecordCount(), 2); // not yet refreshed
         DM->QuerySearch->setActive(false);
         DM->QuerySearch->setActive(true);

@@ -542,6 +542,9 @@ private slots:
         QTest::newRow("control characters") << QStringLiteral("a\tb\r\nc\x01");
         QTest::newRow("emoji") << QStringLiteral("☎️ 📞 👨‍👩‍👧");
         QTest::newRow("long") << QString(5000, QChar(0x0645));
+        // Two of them and the two numbers just below and at the row length that takes wider cell entries.
+        QTest::newRow("row of 8188 bytes") << QString(2043, QChar(0x0645));
+        QTest::newRow("row of 8192 bytes") << QString(2044, QChar(0x0645));
         QTest::newRow("empty") << QString();
     }
 

@@ -6,6 +6,7 @@
 #include "store/DataSource.h"
 #include "store/PersianText.h"
 #include "store/QueryDataset.h"
+#include "store/Snapshot.h"
 #include "tests/support/BrowseDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
@@ -521,6 +522,49 @@ private slots:
         QCOMPARE(listedRows().size(), StoredNames.size() + 3);
         QCOMPARE(prepared.others, QStringList());
         QCOMPARE(prepared.changeStamps, 3 + 3 + 2);
+    }
+
+    // Read again after another program's change, the contacts in memory list exactly the
+    // store's rows, and take new memory only for what changed, not for a second copy.
+    void aReadingAfterAChangeKeepsTheUnchangedRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("edit") << QStringLiteral(
+            "UPDATE Phone SET Name = 'فاطمه بهاری' WHERE Name = 'پرستو 17'");
+        QTest::newRow("insert") << QStringLiteral("INSERT INTO Phone (Code, Name) VALUES (1, 'پرستو 17')");
+        QTest::newRow("delete") << QStringLiteral("DELETE FROM Phone WHERE Name = 'پرستو 17'");
+    }
+
+    void aReadingAfterAChangeKeepsTheUnchangedRows()
+    {
+        QFETCH(QString, change);
+        start([](TestDatabase& store) {
+            fillStore(store);
+            store.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                "INSERT INTO Phone (Code, Name, Home, Ad1) SELECT 2, 'پرستو ' || i, '0912' || i, "
+                "'خیابان آزادی، کوچهٔ ' || i FROM n"));
+        });
+        const size_t before = Snapshot::mappedBytes();
+        m_program->store().exec(change);
+        contactIndex()->prepare();
+        contactIndex()->waitForReading();
+        QVERIFY(contactIndex()->holdsCurrentContacts());
+        QVERIFY2(
+            Snapshot::mappedBytes() - before < before / 4,
+            qPrintable(QStringLiteral("%1 bytes before, %2 after").arg(before).arg(Snapshot::mappedBytes())));
+        FormSearch->BitBtn3->click();
+        compareWithTheStoresRows();
+        // A server runs the list by row, a statement without an order, in its own order;
+        // the program orders it by Row.
+        if (!m_program->store().onServer()) {
+            FormSearch->BitBtn4->click();
+            compareWithTheStoresRows();
+        }
+        searchName(QStringLiteral("فاطمه"));
+        compareWithTheStoresRows();
+        typeKeyByKey(FormSearch->ESearch, QStringLiteral(" "));
+        compareWithTheStoresRows();
     }
 
     // A result run again by another window, as the main window's search command and

@@ -8,6 +8,8 @@
 #include "store/Connection.h"
 #include "store/DataSource.h"
 #include "store/QueryDataset.h"
+#include "store/Snapshot.h"
+#include "store/TableDataset.h"
 #include "tests/support/BrowseDriver.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
@@ -773,6 +775,42 @@ private slots:
         // Afterwards the name search's own statement is back, for the main window to run again.
         QCOMPARE(DM->QuerySearch->SQL.lines(), statement);
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), shown);
+    }
+
+    // While the contacts in memory are current, the table of every contact shares their
+    // rows instead of reading its own copy; it holds what its statement gives, in the
+    // table's order, and writes to the row of the contact chosen, by its identity.
+    void tableOfEveryContactSharesTheContactsInMemory()
+    {
+        auto* contacts = DM->findChild<ContactIndex*>();
+        search(FormSearch->ESearch, QString());
+        QTRY_VERIFY(contacts->holdsCurrentContacts());
+        const size_t mappedBefore = Snapshot::mappedBytes();
+        TableDataset* table = DM->TableSabt;
+        table->Close();
+        table->Open();
+        QCOMPARE(Snapshot::mappedBytes(), mappedBefore);
+
+        TableDataset statement(QStringLiteral("Statement"), DM->ADOConnection, QStringLiteral("Phone"));
+        statement.Open();
+        QCOMPARE(table->RecordCount(), statement.RecordCount());
+        QCOMPARE(table->shape().baseTable, statement.shape().baseTable);
+        QCOMPARE(table->snapshot().columnCount(), statement.snapshot().columnCount());
+        for (int row = 0; row < statement.RecordCount(); ++row) {
+            QCOMPARE(table->snapshot().rowId(row), statement.snapshot().rowId(row));
+            for (int column = 0; column < statement.snapshot().columnCount(); ++column)
+                QCOMPARE(table->snapshot().value(row, column), statement.snapshot().value(row, column));
+        }
+
+        const QVariant parvin =
+            m_program->store().rows(QStringLiteral("SELECT Row FROM Phone WHERE Name = 'پروین'")).value(0);
+        QVERIFY(table->Locate(QStringLiteral("Row"), {parvin}, 0));
+        table->Edit();
+        table->setFieldValues(QStringLiteral("Mobil"), QStringLiteral("0935"));
+        table->Post();
+        QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name FROM Phone WHERE Mobil = '0935'")),
+                 QStringList{QStringLiteral("پروین")});
+        QCOMPARE(table->FieldValues(QStringLiteral("Mobil")).toString(), QStringLiteral("0935"));
     }
 
     // Writes to another database of the same server are none of this directory's

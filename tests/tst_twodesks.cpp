@@ -65,6 +65,8 @@ private slots:
 
     void whatOneDeskPostsTheOtherSeesWhenItReadsAgain()
     {
+        // Read at its first use, the table keeps its rows until it reads them again.
+        QCOMPARE(m_desk->TableSabt->RecordCount(), 1);
         QCOMPARE(otherDesk({"add", "1", "مریم"}), QString());
         QCOMPARE(m_desk->TableSabt->RecordCount(), 1);
         m_desk->TableSabt->Close();

@@ -60,6 +60,21 @@ void DBGrid::setDataSource(DataSource* source)
     if (source)
         connect(source, &DataSource::currentChanged, this, &DBGrid::followDataset);
     followDataset();
+    readShownRows();
+}
+
+void DBGrid::readShownRows()
+{
+    // Being shown is the first use of a dataset whose rows were deferred.
+    Dataset* data = dataset();
+    if (isVisible() && data && data->rowsDeferred())
+        data->readDeferredRowsNow();
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    readShownRows();
 }
 
 void DBGrid::setDataSourceName(const QString& name)
@@ -105,7 +120,7 @@ void DBGrid::followDataset()
         return;
     QScopedValueRollback<bool> guard(m_syncing, true);
     Dataset* data = dataset();
-    const int row = data && data->Active() ? data->RecNo() : -1;
+    const int row = data && data->Active() && !data->rowsDeferred() ? data->RecNo() : -1;
     if (row < 0 || row >= m_model.rowCount()) {
         selectionModel()->clearSelection();
         return;

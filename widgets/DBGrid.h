@@ -40,11 +40,14 @@ public:
 
 protected:
     void reset() override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // Reads the rows of a dataset deferred until the grid showing it is shown.
+    void readShownRows();
     // Acts on the keys that add, give up or delete a row of an editable grid; true
     // when event was one of them.
     bool editRows(const QKeyEvent* event);

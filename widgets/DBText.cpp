@@ -69,7 +69,9 @@ void DBText::setDataField(const QString& fieldName)
 void DBText::refresh()
 {
     Dataset* dataset = m_source ? m_source->DataSet() : nullptr;
-    const Field* field = dataset && dataset->Active() ? dataset->FindField(m_fieldName) : nullptr;
+    // Rows deferred are read when a grid shows them; until then there is no current row.
+    const Field* field =
+        dataset && dataset->Active() && !dataset->rowsDeferred() ? dataset->FindField(m_fieldName) : nullptr;
     m_whole = field ? field->AsString() : QString();
     m_readsLeftToRight = field && field->readsLeftToRight();
     showFitting();
