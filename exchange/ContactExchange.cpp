@@ -6,7 +6,8 @@
 #include "exchange/DirectoryIdentity.h"
 #include "exchange/GroupDirectory.h"
 #include "exchange/LdifFormat.h"
-#include "exchange/NewFile.h"
+#include "exchange/NewFileWriter.h"
+#include "exchange/PhoneRows.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "exchange/VCardFormat.h"
@@ -224,30 +225,46 @@ ParsedContacts parsedFolder(const QString& folder)
     return result;
 }
 
+// The columns of a contact as recordOf reads them, over Phone p.
+QString recordColumns()
+{
+    return QStringLiteral("p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code ORDER BY g._rowid_ "
+                          "LIMIT 1), p.%1")
+        .arg(ContactRecord::textColumns().join(QStringLiteral(", p.")));
+}
+
+ContactRecord recordOf(const Statement& contact)
+{
+    static const QStringList texts = ContactRecord::textColumns();
+    ContactRecord record;
+    if (!contact.value(0).isNull())
+        record.groupCode = contact.value(0).toLongLong();
+    record.row = contact.value(1).toLongLong();
+    record.groupName = contact.text(2);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        record.texts.insert(texts[i], contact.text(int(i) + 3));
+    return record;
+}
+
 } // namespace
 
 QList<ContactRecord> ContactExchange::load(const Connection& connection, std::optional<qint64> row)
 {
-    const QStringList texts = ContactRecord::textColumns();
     Statement contacts(connection,
-                       QStringLiteral("SELECT p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code "
-                                      "ORDER BY g._rowid_ LIMIT 1), p.%1 FROM Phone p %2 ORDER BY p.Row")
-                           .arg(texts.join(QStringLiteral(", p.")),
-                                row ? QStringLiteral("WHERE p.Row = ?") : QString()));
+                       QStringLiteral("SELECT %1 FROM Phone p %2 ORDER BY p.Row")
+                           .arg(recordColumns(), row ? QStringLiteral("WHERE p.Row = ?") : QString()));
     if (row)
         contacts.bind(1, *row);
     QList<ContactRecord> records;
-    while (contacts.step()) {
-        ContactRecord record;
-        if (!contacts.value(0).isNull())
-            record.groupCode = contacts.value(0).toLongLong();
-        record.row = contacts.value(1).toLongLong();
-        record.groupName = contacts.text(2);
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            record.texts.insert(texts[i], contacts.text(int(i) + 3));
-        records << record;
-    }
+    while (contacts.step())
+        records << recordOf(contacts);
     return records;
+}
+
+void ContactExchange::eachContact(Connection& connection,
+                                  const std::function<void(const ContactRecord&)>& visit)
+{
+    PhoneRows::each(connection, recordColumns(), [&visit](const Statement& row) { visit(recordOf(row)); });
 }
 
 ContactExchange::Summary ContactExchange::store(Connection& connection, const QList<ContactRecord>& records,
@@ -318,17 +335,24 @@ int ContactExchange::exportFile(const QString& database, const QString& file, Fo
 {
     Connection connection;
     connection.open(database);
-    if (format != Format::VCard) {
-        const QList<ContactRecord> records = load(connection);
-        NewFile::write(file, format == Format::Csv ? CsvFormat::write(records) : LdifFormat::write(records));
-        return int(records.size());
-    }
+    NewFileWriter written(file);
     // The directory gets its identity only for an export that can be written.
-    NewFile::refuseExisting(file);
-    const VCardFormat::Origin origin{DirectoryIdentity::obtain(connection), QDateTime::currentDateTimeUtc()};
-    const QList<ContactRecord> records = load(connection);
-    NewFile::write(file, VCardFormat::write(records, origin));
-    return int(records.size());
+    const VCardFormat::Origin origin =
+        format == Format::VCard
+            ? VCardFormat::Origin{DirectoryIdentity::obtain(connection), QDateTime::currentDateTimeUtc()}
+            : VCardFormat::Origin{};
+    if (format == Format::Csv)
+        written.write(CsvFormat::headerLines());
+    // Each contact is written as it is read.
+    int count = 0;
+    eachContact(connection, [&](const ContactRecord& record) {
+        written.write(format == Format::Csv     ? CsvFormat::rowOf(record)
+                      : format == Format::VCard ? VCardFormat::cardOf(record, origin)
+                                                : LdifFormat::entryOf(record));
+        ++count;
+    });
+    written.finish();
+    return count;
 }
 
 ContactExchange::Summary ContactExchange::importFile(const QString& database, const QString& file,
@@ -387,7 +411,8 @@ QStringList ContactExchange::Summary::lines() const
             QStringLiteral("%1 contacts skipped: the same name and numbers are stored already in the same "
                            "group (--allow-duplicates adds them).")
                 .arg(duplicatesSkipped),
-            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین گروه ثبت "
+            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین گروه "
+                           "ثبت "
                            "شده "
                            "است.")
                 .arg(UserText::persianNumber(duplicatesSkipped)));

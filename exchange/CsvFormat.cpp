@@ -52,7 +52,8 @@ public:
                     problem(
                         opened,
                         UserText::pick(QStringLiteral("the quoted field begun on this line is never closed."),
-                                       QStringLiteral("نقل‌قول خانه‌ای که در این سطر آغاز شده هرگز "
+                                       QStringLiteral("نقل‌قول خانه‌ای که در این سطر آغاز شده "
+                                                      "هرگز "
                                                       "بسته "
                                                       "نمی‌شود.")));
                     return rows;
@@ -69,9 +70,13 @@ public:
                 row = CsvRow{++line, {QString()}};
                 m_afterQuote = false;
             } else if (m_afterQuote) {
-                problem(line, UserText::pick(QStringLiteral("text follows the closing quote of a field."),
-                                             QStringLiteral("پس از نشانهٔ پایان نقل‌قول خانه متنی آمده "
-                                                            "است.")));
+                problem(
+                    line,
+                    UserText::pick(
+                        QStringLiteral("text follows the closing quote of a field."),
+                        QStringLiteral(
+                            "پس از نشانهٔ پایان نقل‌قول خانه متنی آمده "
+                            "است.")));
                 m_afterQuote = false;
                 row.fields.last() += c;
             } else {
@@ -79,7 +84,8 @@ public:
                     problem(line,
                             UserText::pick(
                                 QStringLiteral("a quote inside an unquoted field; quote the whole field."),
-                                QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی نقل‌قول؛ "
+                                QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی "
+                                               "نقل‌قول؛ "
                                                "همهٔ "
                                                "خانه را در نقل‌قول بگذارید.")));
                 row.fields.last() += c;
@@ -373,14 +379,23 @@ void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
 
 QByteArray CsvFormat::write(const QList<ContactRecord>& records)
 {
-    QStringList lines{ContactTable::header().join(u',')};
-    for (const ContactRecord& record : records) {
-        QStringList fields;
-        for (const QString& cell : ContactTable::cellsOf(record))
-            fields << quoted(cell);
-        lines << fields.join(u',');
-    }
-    return ByteOrderMark + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    QByteArray bytes = headerLines();
+    for (const ContactRecord& record : records)
+        bytes += rowOf(record);
+    return bytes;
+}
+
+QByteArray CsvFormat::headerLines()
+{
+    return ByteOrderMark + (ContactTable::header().join(u',') + QStringLiteral("\r\n")).toUtf8();
+}
+
+QByteArray CsvFormat::rowOf(const ContactRecord& record)
+{
+    QStringList fields;
+    for (const QString& cell : ContactTable::cellsOf(record))
+        fields << quoted(cell);
+    return (fields.join(u',') + QStringLiteral("\r\n")).toUtf8();
 }
 
 ParsedContacts CsvFormat::read(const QByteArray& bytes)
@@ -401,7 +416,8 @@ ParsedContacts CsvFormat::read(const QByteArray& bytes)
                 UserText::pick(QStringLiteral("no column holds a name or a telephone number; the header row "
                                               "names %1.")
                                    .arg(named),
-                               QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر سرستون‌ها این‌ها "
+                               QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر سرستون‌ها "
+                                              "این‌ها "
                                               "را نام "
                                               "می‌برد: %1.")
                                    .arg(UserText::leftToRightPart(named))));

@@ -14,5 +14,9 @@ class CsvFormat
 {
 public:
     static QByteArray write(const QList<ContactRecord>& records);
+    // The file's beginning, mark and header row, then each contact's row: for an
+    // export that writes them as it reads them.
+    static QByteArray headerLines();
+    static QByteArray rowOf(const ContactRecord& record);
     static ParsedContacts read(const QByteArray& bytes);
 };

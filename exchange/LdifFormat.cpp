@@ -262,31 +262,37 @@ private:
 QByteArray LdifFormat::write(const QList<ContactRecord>& records)
 {
     QByteArray result;
-    for (const ContactRecord& record : records) {
-        const QString name = record.text(ContactColumns::name(ContactColumns::Name));
-        result += attributeLine(QStringLiteral("dn"), QStringLiteral("cn=") + dnValue(name));
-        for (const char* objectClass :
-             {"top", "person", "organizationalPerson", "inetOrgPerson", "mozillaAbPersonAlpha"})
-            result += attributeLine(QStringLiteral("objectclass"), QString::fromLatin1(objectClass));
-        for (const auto& [attribute, id] : columnAttributes())
-            if (const QString value = record.text(ContactColumns::name(id)); !value.isEmpty())
-                result += attributeLine(attribute, value);
-        if (const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
-            !factory.isEmpty())
-            result += attributeLine(QStringLiteral("o"), factory);
-        QStringList street;
-        for (const ContactColumns::Id id : {ContactColumns::Ad1, ContactColumns::Ad2, ContactColumns::Ad3})
-            street << record.text(ContactColumns::name(id));
-        while (!street.isEmpty() && street.last().isEmpty())
-            street.removeLast();
-        if (!street.isEmpty())
-            result += attributeLine(QStringLiteral("street"), street.join(u'\n'));
-        if (!record.groupName.isEmpty())
-            result += attributeLine(QStringLiteral("ou"), record.groupName);
-        if (record.groupCode)
-            result += attributeLine(GroupCodeAttribute, QString::number(*record.groupCode));
-        result += '\n';
-    }
+    for (const ContactRecord& record : records)
+        result += entryOf(record);
+    return result;
+}
+
+QByteArray LdifFormat::entryOf(const ContactRecord& record)
+{
+    QByteArray result;
+    const QString name = record.text(ContactColumns::name(ContactColumns::Name));
+    result += attributeLine(QStringLiteral("dn"), QStringLiteral("cn=") + dnValue(name));
+    for (const char* objectClass :
+         {"top", "person", "organizationalPerson", "inetOrgPerson", "mozillaAbPersonAlpha"})
+        result += attributeLine(QStringLiteral("objectclass"), QString::fromLatin1(objectClass));
+    for (const auto& [attribute, id] : columnAttributes())
+        if (const QString value = record.text(ContactColumns::name(id)); !value.isEmpty())
+            result += attributeLine(attribute, value);
+    if (const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
+        !factory.isEmpty())
+        result += attributeLine(QStringLiteral("o"), factory);
+    QStringList street;
+    for (const ContactColumns::Id id : {ContactColumns::Ad1, ContactColumns::Ad2, ContactColumns::Ad3})
+        street << record.text(ContactColumns::name(id));
+    while (!street.isEmpty() && street.last().isEmpty())
+        street.removeLast();
+    if (!street.isEmpty())
+        result += attributeLine(QStringLiteral("street"), street.join(u'\n'));
+    if (!record.groupName.isEmpty())
+        result += attributeLine(QStringLiteral("ou"), record.groupName);
+    if (record.groupCode)
+        result += attributeLine(GroupCodeAttribute, QString::number(*record.groupCode));
+    result += '\n';
     return result;
 }
 

@@ -21,5 +21,7 @@ class LdifFormat
 {
 public:
     static QByteArray write(const QList<ContactRecord>& records);
+    // One contact's entry, for an export that writes each as it reads it.
+    static QByteArray entryOf(const ContactRecord& record);
     static ParsedContacts read(const QByteArray& bytes);
 };

@@ -405,6 +405,14 @@ private:
 QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin& origin)
 {
     QByteArray result;
+    for (const ContactRecord& record : records)
+        result += cardOf(record, origin);
+    return result;
+}
+
+QByteArray VCardFormat::cardOf(const ContactRecord& record, const Origin& origin)
+{
+    QByteArray result;
     const auto property = [&result](const QString& name, const QString& value) {
         result += VCardLine::folded((name + u':' + value).toUtf8());
     };
@@ -414,47 +422,44 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin&
     };
     const QString revised =
         origin.revised.isValid() ? origin.revised.toUTC().toString(Qt::ISODate) : QString();
-    for (const ContactRecord& record : records) {
-        property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
-        property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
-        if (!origin.directory.isNull() && record.row)
-            property(QStringLiteral("UID"), DirectoryIdentity::contactUid(origin.directory, *record.row));
-        if (!revised.isEmpty())
-            property(QStringLiteral("REV"), revised);
-        const QString name = record.text(ContactColumns::name(ContactColumns::Name));
-        property(propertyOf(ContactColumns::Name), VCardLine::escaped(name));
-        property(QStringLiteral("N"), VCardMapping::structuredName(name));
-        const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
-        optionalProperty(QStringLiteral("ORG"), factory);
-        const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
-        for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
-            const QString typedNumber = record.text(column.name);
-            const QString number = VCardMapping::dialledNumber(column, record);
-            optionalProperty(column.vCardProperty + QStringLiteral(";TYPE=") + column.vCardType, number);
-            if (number != typedNumber)
-                optionalProperty(VCardMapping::TypedProperty + column.vCardType, typedNumber);
-        }
-
-        const QStringList lines = VCardMapping::streetLines(record);
-        QStringList street;
-        for (const QString& line : lines)
-            street << VCardLine::escaped(line);
-        const QString city = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::City)));
-        const QString postcode =
-            VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
-        if (!(street.join(QString()) + city + postcode).isEmpty())
-            property(QStringLiteral("ADR;TYPE=HOME"),
-                     QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
-        if (!VCardMapping::streetComesBack(record, lines))
-            property(VCardMapping::StreetProperty, VCardMapping::streetValue(record));
-
-        optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
-        optionalProperty(propertyOf(ContactColumns::Pish), prefix);
-        optionalProperty(propertyOf(ContactColumns::Factory), factory);
-        if (record.groupCode)
-            property(propertyOf(ContactColumns::Code), QString::number(*record.groupCode));
-        property(QStringLiteral("END"), QStringLiteral("VCARD"));
+    property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
+    property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
+    if (!origin.directory.isNull() && record.row)
+        property(QStringLiteral("UID"), DirectoryIdentity::contactUid(origin.directory, *record.row));
+    if (!revised.isEmpty())
+        property(QStringLiteral("REV"), revised);
+    const QString name = record.text(ContactColumns::name(ContactColumns::Name));
+    property(propertyOf(ContactColumns::Name), VCardLine::escaped(name));
+    property(QStringLiteral("N"), VCardMapping::structuredName(name));
+    const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
+    optionalProperty(QStringLiteral("ORG"), factory);
+    const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
+    for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
+        const QString typedNumber = record.text(column.name);
+        const QString number = VCardMapping::dialledNumber(column, record);
+        optionalProperty(column.vCardProperty + QStringLiteral(";TYPE=") + column.vCardType, number);
+        if (number != typedNumber)
+            optionalProperty(VCardMapping::TypedProperty + column.vCardType, typedNumber);
     }
+
+    const QStringList lines = VCardMapping::streetLines(record);
+    QStringList street;
+    for (const QString& line : lines)
+        street << VCardLine::escaped(line);
+    const QString city = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::City)));
+    const QString postcode = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
+    if (!(street.join(QString()) + city + postcode).isEmpty())
+        property(QStringLiteral("ADR;TYPE=HOME"),
+                 QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
+    if (!VCardMapping::streetComesBack(record, lines))
+        property(VCardMapping::StreetProperty, VCardMapping::streetValue(record));
+
+    optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
+    optionalProperty(propertyOf(ContactColumns::Pish), prefix);
+    optionalProperty(propertyOf(ContactColumns::Factory), factory);
+    if (record.groupCode)
+        property(propertyOf(ContactColumns::Code), QString::number(*record.groupCode));
+    property(QStringLiteral("END"), QStringLiteral("VCARD"));
     return result;
 }
 

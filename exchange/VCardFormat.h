@@ -42,5 +42,7 @@ public:
         QDateTime revised;
     };
     static QByteArray write(const QList<ContactRecord>& records, const Origin& origin = {});
+    // One contact's card, for an export that writes each as it reads it.
+    static QByteArray cardOf(const ContactRecord& record, const Origin& origin);
     static ParsedContacts read(const QByteArray& bytes);
 };
