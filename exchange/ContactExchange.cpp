@@ -1,12 +1,12 @@
 #include "exchange/ContactExchange.h"
 
 #include "data/ContactColumns.h"
-#include "exchange/ContactIdentity.h"
+#include "exchange/ContactImport.h"
 #include "exchange/CsvFormat.h"
 #include "exchange/DirectoryIdentity.h"
-#include "exchange/GroupDirectory.h"
 #include "exchange/LdifFormat.h"
-#include "exchange/NewFile.h"
+#include "exchange/NewFileWriter.h"
+#include "exchange/PhoneRows.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "exchange/VCardFormat.h"
@@ -32,16 +32,6 @@ QString shownFile(const QString& path)
     return UserText::leftToRightPart(QDir::toNativeSeparators(path));
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(
-            UserText::pick(QStringLiteral("Cannot read %1: %2"), QStringLiteral("پروندهٔ %1 خوانده نشد: %2"))
-                .arg(shownFile(path), file.errorString()));
-    return file.readAll();
-}
-
 // A column as a Persian sentence names it: its caption in Persian letters, without
 // the stretching of the entry window's labels.
 QString persianColumnName(const QString& column)
@@ -53,59 +43,6 @@ QString persianColumnName(const QString& column)
     caption.replace(QChar(0x064A), QChar(0x06CC)).replace(QChar(0x0643), QChar(0x06A9)).remove(QChar(0x0640));
     return UserText::persianDigits(caption.simplified());
 }
-
-// A contact filed without a group in its file goes here unless told otherwise.
-const QString NoGroupName = QStringLiteral("بدون گروه");
-// Where a number without a column of its own goes, the first empty one.
-QStringList freeNumberColumns()
-{
-    using namespace ContactColumns;
-    return {name(Mobil), name(Company), name(Home), name(Fax)};
-}
-
-// The contacts of a database during an import, for the duplicate check: a
-// contact is there already when one of the same identity is filed under the
-// group the record names, or under any group when the record names none (a card
-// back from a phone that kept no categories). A person filed in two groups is
-// thus two contacts.
-class KnownContacts
-{
-public:
-    explicit KnownContacts(const Connection& db)
-    {
-        const QStringList columns = QStringList{ContactColumns::name(ContactColumns::Name),
-                                                ContactColumns::name(ContactColumns::Pish)} +
-                                    ContactColumns::telephoneNames();
-        Statement contacts(db, QStringLiteral("SELECT Code, %1 FROM Phone").arg(columns.join(u',')));
-        while (contacts.step()) {
-            QHash<QString, QString> texts;
-            for (int i = 0; i < columns.size(); ++i)
-                texts.insert(columns[i], contacts.text(i + 1));
-            add(contacts.value(0), ContactIdentity::of(texts));
-        }
-    }
-
-    // Whether a contact of that identity is filed under `code`, or anywhere for a null code.
-    bool contains(const QVariant& code, const QString& identity) const
-    {
-        return code.isNull() ? m_anywhere.contains(identity) : m_inGroup.contains(inGroup(code, identity));
-    }
-
-    void add(const QVariant& code, const QString& identity)
-    {
-        m_anywhere.insert(identity);
-        m_inGroup.insert(inGroup(code, identity));
-    }
-
-private:
-    static QString inGroup(const QVariant& code, const QString& identity)
-    {
-        return (code.isNull() ? QString() : QString::number(code.toLongLong())) + QLatin1Char('#') + identity;
-    }
-
-    QSet<QString> m_anywhere;
-    QSet<QString> m_inGroup;
-};
 
 // Whether a record read from a file holds a name or a number, in a column of its
 // own or as a telephone number without one; without either it is no contact.
@@ -128,232 +65,230 @@ bool hasNameOrNumber(const ContactRecord& record)
 }
 
 // A NUL ends a text on a server and in the windows, though a file would keep
-// it: each record holding one in what it would store is named by its line.
-QStringList recordsWithNul(const QList<ContactRecord>& records)
+// it: a record holding one in what it would store is named by its line, with
+// the fields that hold it; empty for a record without one.
+QString nulProblem(const ContactRecord& record)
 {
     const QChar nul(0);
-    QStringList problems;
-    for (const ContactRecord& record : records) {
-        QStringList fields;
-        for (auto it = record.texts.cbegin(); it != record.texts.cend(); ++it)
-            if (it.value().contains(nul))
-                fields << it.key();
-        if (record.groupName.contains(nul))
-            fields << UserText::pick(QStringLiteral("the group name"), QStringLiteral("نام گروه"));
-        for (const ContactRecord::Extra& extra : record.extras)
-            if (extra.kind != ContactRecord::Extra::Kind::Other && extra.value.contains(nul))
-                fields << QuotedText::start(extra.label);
-        if (fields.isEmpty())
-            continue;
-        fields.sort();
-        problems << UserText::pick(
-            QStringLiteral("line %1: a NUL character in %2, which the directory cannot keep.")
-                .arg(record.line)
-                .arg(fields.join(QStringLiteral(", "))),
-            QStringLiteral(
-                "سطر %1: نویسهٔ NUL در %2، که دفتر تلفن نگه نمی‌دارد.")
-                .arg(UserText::persianDigits(QString::number(record.line)))
-                .arg(fields.join(QStringLiteral("، "))));
-    }
-    return ProblemList::firstOf(problems);
+    QStringList fields;
+    for (auto it = record.texts.cbegin(); it != record.texts.cend(); ++it)
+        if (it.value().contains(nul))
+            fields << it.key();
+    if (record.groupName.contains(nul))
+        fields << UserText::pick(QStringLiteral("the group name"), QStringLiteral("نام گروه"));
+    for (const ContactRecord::Extra& extra : record.extras)
+        if (extra.kind != ContactRecord::Extra::Kind::Other && extra.value.contains(nul))
+            fields << QuotedText::start(extra.label);
+    if (fields.isEmpty())
+        return {};
+    fields.sort();
+    return UserText::pick(
+        QStringLiteral("line %1: a NUL character in %2, which the directory cannot keep.")
+            .arg(record.line)
+            .arg(fields.join(QStringLiteral(", "))),
+        QStringLiteral(
+            "سطر %1: نویسهٔ NUL در %2، که دفتر تلفن نگه نمی‌دارد.")
+            .arg(UserText::persianDigits(QString::number(record.line)))
+            .arg(fields.join(QStringLiteral("، "))));
 }
 
-// The record's columns, with what has no column of its own put into an empty one
-// where it fits; what was put where and what was left out is counted in summary.
-QHash<QString, QString> placedTexts(const ContactRecord& record, ContactExchange::Summary& summary)
+void openForReading(QFile& file)
 {
-    QHash<QString, QString> texts = record.texts;
-    const QString factory = ContactColumns::name(ContactColumns::Factory);
-    using Kind = ContactRecord::Extra::Kind;
-    for (const ContactRecord::Extra& extra : record.extras) {
-        QString column;
-        if (extra.kind == Kind::Telephone) {
-            for (const QString& free : freeNumberColumns()) {
-                if (texts.value(free).isEmpty()) {
-                    column = free;
-                    break;
-                }
-            }
-        } else if (extra.kind == Kind::Organisation && texts.value(factory).isEmpty()) {
-            column = factory;
-        }
-        if (column.isEmpty() || extra.value.isEmpty()) {
-            ++summary.dropped[QuotedText::start(extra.label)];
-        } else {
-            texts.insert(column, extra.value);
-            ++summary.placed[QuotedText::start(extra.label) + QStringLiteral(" -> ") + column];
-        }
-    }
-    return texts;
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(
+            UserText::pick(QStringLiteral("Cannot read %1: %2"), QStringLiteral("پروندهٔ %1 خوانده نشد: %2"))
+                .arg(shownFile(file.fileName()), file.errorString()));
 }
 
-ParsedContacts parsedFile(const QByteArray& bytes, ContactExchange::Format format)
+ParsedContacts parsed(QIODevice& file, ContactExchange::Format format, const RecordSink& sink)
 {
     switch (format) {
     case ContactExchange::Format::VCard:
-        return VCardFormat::read(bytes);
+        return VCardFormat::read(file, sink);
     case ContactExchange::Format::Csv:
-        return CsvFormat::read(bytes);
+        return CsvFormat::read(file, sink);
     case ContactExchange::Format::Ldif:
         break;
     }
-    return LdifFormat::read(bytes);
+    return LdifFormat::read(file, sink);
 }
 
-// The cards of every file in a folder, as if they were one file; each problem
-// names its file, as each encoding does when the files differ.
-ParsedContacts parsedFolder(const QString& folder)
+// What a store error tells the user of an import, which then added nothing.
+DatabaseError importRefused(const QString& database, const DatabaseError& error)
 {
-    ParsedContacts result;
-    QStringList encodings;
-    const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                            QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : files) {
-        const ParsedContacts parsed = VCardFormat::read(readFile(dir.filePath(name)));
-        result.records += parsed.records;
-        for (const QString& problem : parsed.problems)
-            result.problems << name + QStringLiteral(": ") + problem;
-        for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
-            result.skipped[it.key()] += it.value();
-        if (!encodings.contains(parsed.encoding))
-            encodings << parsed.encoding;
-    }
-    result.problems = ProblemList::firstOf(result.problems);
-    result.encoding = encodings.join(QStringLiteral(", "));
-    return result;
+    return DatabaseError(
+        UserText::pick(
+            QStringLiteral("Cannot import into %1; nothing was added: %2"),
+            QStringLiteral("نشانی‌ها به %1 آورده نشد و چیزی افزوده نشد: %2"))
+            .arg(shownFile(Connection::shownLocation(database)), error.text()));
+}
+
+// The columns of a contact as recordOf reads them, over Phone p.
+QString recordColumns()
+{
+    return QStringLiteral("p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code ORDER BY g._rowid_ "
+                          "LIMIT 1), p.%1")
+        .arg(ContactRecord::textColumns().join(QStringLiteral(", p.")));
+}
+
+ContactRecord recordOf(const Statement& contact)
+{
+    static const QStringList texts = ContactRecord::textColumns();
+    ContactRecord record;
+    if (!contact.value(0).isNull())
+        record.groupCode = contact.value(0).toLongLong();
+    record.row = contact.value(1).toLongLong();
+    record.groupName = contact.text(2);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        record.texts.insert(texts[i], contact.text(int(i) + 3));
+    return record;
 }
 
 } // namespace
 
 QList<ContactRecord> ContactExchange::load(const Connection& connection, std::optional<qint64> row)
 {
-    const QStringList texts = ContactRecord::textColumns();
     Statement contacts(connection,
-                       QStringLiteral("SELECT p.Code, p.Row, (SELECT g.Name FROM Grp g WHERE g.Code = p.Code "
-                                      "ORDER BY g._rowid_ LIMIT 1), p.%1 FROM Phone p %2 ORDER BY p.Row")
-                           .arg(texts.join(QStringLiteral(", p.")),
-                                row ? QStringLiteral("WHERE p.Row = ?") : QString()));
+                       QStringLiteral("SELECT %1 FROM Phone p %2 ORDER BY p.Row")
+                           .arg(recordColumns(), row ? QStringLiteral("WHERE p.Row = ?") : QString()));
     if (row)
         contacts.bind(1, *row);
     QList<ContactRecord> records;
-    while (contacts.step()) {
-        ContactRecord record;
-        if (!contacts.value(0).isNull())
-            record.groupCode = contacts.value(0).toLongLong();
-        record.row = contacts.value(1).toLongLong();
-        record.groupName = contacts.text(2);
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            record.texts.insert(texts[i], contacts.text(int(i) + 3));
-        records << record;
-    }
+    while (contacts.step())
+        records << recordOf(contacts);
     return records;
+}
+
+void ContactExchange::eachContact(Connection& connection,
+                                  const std::function<void(const ContactRecord&)>& visit)
+{
+    PhoneRows::each(connection, recordColumns(), [&visit](const Statement& row) { visit(recordOf(row)); });
 }
 
 ContactExchange::Summary ContactExchange::store(Connection& connection, const QList<ContactRecord>& records,
                                                 const ContactImportOptions& options)
 {
-    if (const QStringList refused = recordsWithNul(records); !refused.isEmpty())
-        throw DatabaseError(refused.join(u'\n'));
-    const QStringList texts = ContactRecord::textColumns();
-    Summary summary;
-    connection.beginWriting();
-    try {
-        GroupDirectory groups(connection);
-        std::optional<KnownContacts> known;
-        if (!options.allowDuplicates)
-            known.emplace(connection);
-        Statement insert(connection, QStringLiteral("INSERT INTO Phone (Code, %1) VALUES (?%2)")
-                                         .arg(texts.join(QStringLiteral(", ")),
-                                              QStringLiteral(", ?").repeated(texts.size())));
-        constexpr int ProgressStep = 100;
-        for (qsizetype done = 0; done < records.size(); ++done) {
-            if (options.progress && done % ProgressStep == 0 &&
-                !options.progress(int(done), int(records.size())))
-                throw DatabaseError(UserText::pick(
-                    QStringLiteral("the import was given up."),
-                    QStringLiteral("آوردن نشانی‌ها کنار گذاشته شد.")));
-            const ContactRecord& record = records[done];
-            Summary counted;
-            const QHash<QString, QString> placed = placedTexts(record, counted);
-            // A group the record names but the database lacks is made here; its
-            // contact cannot be there already, so it is stored.
-            QVariant code = groups.codeFor(record);
-            const QString identity = ContactIdentity::of(placed);
-            if (known && known->contains(code, identity)) {
-                ++summary.duplicatesSkipped;
-                continue;
-            }
-            for (auto it = counted.placed.cbegin(); it != counted.placed.cend(); ++it)
-                summary.placed[it.key()] += it.value();
-            for (auto it = counted.dropped.cbegin(); it != counted.dropped.cend(); ++it)
-                summary.dropped[it.key()] += it.value();
-
-            if (code.isNull()) {
-                summary.fallbackGroup = options.fallbackGroup.isEmpty() ? NoGroupName : options.fallbackGroup;
-                code = groups.codeOfNamed(summary.fallbackGroup);
-                ++summary.filedUnderFallback;
-            }
-            if (known)
-                known->add(code, identity);
-            insert.reset();
-            insert.bind(1, code);
-            for (qsizetype i = 0; i < texts.size(); ++i)
-                insert.bind(int(i) + 2, placed.value(texts[i]));
-            insert.step();
-            ++summary.contactsAdded;
-        }
-        connection.execute(QStringLiteral("COMMIT"));
-        summary.groupsCreated = groups.created();
-        return summary;
-    } catch (const DatabaseError&) {
-        // Some failures end the transaction by themselves; then there is nothing to undo.
-        if (connection.inTransaction())
-            connection.execute(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    ProblemList refused;
+    for (const ContactRecord& record : records)
+        if (const QString problem = nulProblem(record); !problem.isEmpty())
+            refused.add(problem);
+    if (!refused.isEmpty())
+        throw DatabaseError(refused.lines().join(u'\n'));
+    ContactImport import(connection, options);
+    for (const ContactRecord& record : records)
+        import.add(record, int(records.size()));
+    return import.commit();
 }
 
 int ContactExchange::exportFile(const QString& database, const QString& file, Format format)
 {
     Connection connection;
     connection.open(database);
-    if (format != Format::VCard) {
-        const QList<ContactRecord> records = load(connection);
-        NewFile::write(file, format == Format::Csv ? CsvFormat::write(records) : LdifFormat::write(records));
-        return int(records.size());
-    }
+    NewFileWriter written(file);
     // The directory gets its identity only for an export that can be written.
-    NewFile::refuseExisting(file);
-    const VCardFormat::Origin origin{DirectoryIdentity::obtain(connection), QDateTime::currentDateTimeUtc()};
-    const QList<ContactRecord> records = load(connection);
-    NewFile::write(file, VCardFormat::write(records, origin));
-    return int(records.size());
+    const VCardFormat::Origin origin =
+        format == Format::VCard
+            ? VCardFormat::Origin{DirectoryIdentity::obtain(connection), QDateTime::currentDateTimeUtc()}
+            : VCardFormat::Origin{};
+    if (format == Format::Csv)
+        written.write(CsvFormat::headerLines());
+    // Each contact is written as it is read.
+    int count = 0;
+    eachContact(connection, [&](const ContactRecord& record) {
+        written.write(format == Format::Csv     ? CsvFormat::rowOf(record)
+                      : format == Format::VCard ? VCardFormat::cardOf(record, origin)
+                                                : LdifFormat::entryOf(record));
+        ++count;
+    });
+    written.finish();
+    return count;
 }
 
 ContactExchange::Summary ContactExchange::importFile(const QString& database, const QString& file,
                                                      Format format, const ContactImportOptions& options)
 {
-    const ParsedContacts parsed = format == Format::VCard && QFileInfo(file).isDir()
-                                      ? parsedFolder(file)
-                                      : parsedFile(readFile(file), format);
-    const QStringList problems = parsed.problems.isEmpty() ? recordsWithNul(parsed.records) : parsed.problems;
+    // A folder of cards is read as one file, every .vcf and .vcard file in name order.
+    const bool folder = format == Format::VCard && QFileInfo(file).isDir();
+    const QDir dir(file);
+    const QStringList names = folder
+                                  ? dir.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
+                                                  QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)
+                                  : QStringList{file};
+    qint64 totalBytes = 0;
+    for (const QString& name : names)
+        totalBytes += QFileInfo(dir.filePath(name)).size();
+    QFile input(folder ? QString() : file);
+    if (!folder)
+        openForReading(input);
+
+    Connection connection;
+    connection.open(database);
+    const auto storing = [&database](const auto& work) {
+        try {
+            return work();
+        } catch (const DatabaseError& error) {
+            throw importRefused(database, error);
+        }
+    };
+    std::optional<ContactImport> import;
+    storing([&] { import.emplace(connection, options); });
+    // Each record is checked and stored as it is read; a problem anywhere in the
+    // file leaves the transaction to be rolled back.
+    int records = 0;
+    int withoutNameOrNumber = 0;
+    ProblemList nulProblems;
+    qint64 bytesBefore = 0;
+    const QFile* reading = &input;
+    const RecordSink store = [&](ContactRecord&& record) {
+        ++records;
+        if (const QString problem = nulProblem(record); !problem.isEmpty())
+            nulProblems.add(problem);
+        if (!hasNameOrNumber(record)) {
+            ++withoutNameOrNumber;
+            return;
+        }
+        if (!nulProblems.isEmpty())
+            return;
+        // How many contacts the file holds, as far as the bytes read so far tell.
+        const qint64 done = bytesBefore + reading->pos();
+        const int total = done > 0 ? std::max<int>(records, int(records * totalBytes / done)) : records;
+        storing([&] { import->add(record, total); });
+    };
+
+    QStringList problems;
+    QStringList encodings;
+    QHash<QString, int> skipped;
+    for (const QString& name : names) {
+        QFile card(dir.filePath(name));
+        if (folder) {
+            openForReading(card);
+            reading = &card;
+        }
+        const ParsedContacts read = parsed(folder ? card : input, format, store);
+        // Each problem of a folder's card names its file, as each encoding does when the files differ.
+        for (const QString& problem : read.problems)
+            problems << (folder ? name + QStringLiteral(": ") + problem : problem);
+        for (auto it = read.skipped.cbegin(); it != read.skipped.cend(); ++it)
+            skipped[it.key()] += it.value();
+        if (!encodings.contains(read.encoding))
+            encodings << read.encoding;
+        bytesBefore += (folder ? card : input).size();
+    }
+    if (problems.isEmpty())
+        problems = nulProblems.lines();
     if (!problems.isEmpty())
         throw DatabaseError(UserText::pick(QStringLiteral("%1 was not imported; nothing was added:\n%2"),
                                            QStringLiteral("پروندهٔ %1 آورده نشد و چیزی افزوده نشد:\n%2"))
-                                .arg(shownFile(file), problems.join(u'\n')));
-    if (parsed.records.isEmpty())
+                                .arg(shownFile(file), ProblemList::firstOf(problems).join(u'\n')));
+    if (records == 0)
         throw DatabaseError(
             UserText::pick(QStringLiteral("%1 holds no contacts; there was nothing to import."),
                            QStringLiteral("در %1 هیچ مخاطبی نیست؛ چیزی برای آوردن نبود."))
                 .arg(shownFile(file)));
-    QList<ContactRecord> contacts;
-    std::copy_if(parsed.records.cbegin(), parsed.records.cend(), std::back_inserter(contacts),
-                 hasNameOrNumber);
-    Summary summary = importRecords(database, contacts, options);
-    summary.withoutNameOrNumber = int(parsed.records.size() - contacts.size());
-    summary.encoding = parsed.encoding;
-    for (auto it = parsed.skipped.cbegin(); it != parsed.skipped.cend(); ++it)
+    Summary summary = storing([&] { return import->commit(); });
+    summary.withoutNameOrNumber = withoutNameOrNumber;
+    summary.encoding = encodings.join(QStringLiteral(", "));
+    for (auto it = skipped.cbegin(); it != skipped.cend(); ++it)
         summary.skipped[QuotedText::start(it.key())] += it.value();
     return summary;
 }
@@ -367,12 +302,7 @@ ContactExchange::Summary ContactExchange::importRecords(const QString& database,
     try {
         return store(connection, records, options);
     } catch (const DatabaseError& error) {
-        throw DatabaseError(
-            UserText::pick(
-                QStringLiteral("Cannot import into %1; nothing was added: %2"),
-                QStringLiteral(
-                    "نشانی‌ها به %1 آورده نشد و چیزی افزوده نشد: %2"))
-                .arg(shownFile(Connection::shownLocation(database)), error.text()));
+        throw importRefused(database, error);
     }
 }
 
@@ -387,7 +317,9 @@ QStringList ContactExchange::Summary::lines() const
             QStringLiteral("%1 contacts skipped: the same name and numbers are stored already in the same "
                            "group (--allow-duplicates adds them).")
                 .arg(duplicatesSkipped),
-            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین گروه ثبت "
+            QStringLiteral("%1 مخاطب کنار گذاشته شد: همین نام و شماره‌ها در همین "
+                           "گروه "
+                           "ثبت "
                            "شده "
                            "است.")
                 .arg(UserText::persianNumber(duplicatesSkipped)));

@@ -73,6 +73,8 @@ public:
 
     // Every contact with its group's name, in Row order; or only the one of `row`.
     static QList<ContactRecord> load(const Connection& connection, std::optional<qint64> row = std::nullopt);
+    // Each contact with its group's name in Row order, handed over as it is read.
+    static void eachContact(Connection& connection, const std::function<void(const ContactRecord&)>& visit);
 
     // Adds `records` in one transaction. A contact goes to the group its record
     // names: the group of that code and name, else the group of that name, else a

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // One contact on its way out of or into the store. Its group travels both by
@@ -44,6 +45,9 @@ struct ContactRecord
     // Persian commas; a column without a line is left as it is.
     void setStreetLines(const QStringList& lines);
 };
+
+// Where a reader hands each record of a file as soon as it is read.
+using RecordSink = std::function<void(ContactRecord&&)>;
 
 // The records of a file and every problem found in it, each as "line N: reason",
 // and what the reader noticed on the way.

@@ -2,14 +2,17 @@
 
 #include "exchange/ContactTable.h"
 #include "exchange/CsvHeader.h"
+#include "exchange/LinePieces.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "exchange/TextEncoding.h"
 #include "store/Conversions.h"
 #include "store/UserText.h"
 
+#include <QBuffer>
 #include <QMap>
 #include <QRegularExpression>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -32,70 +35,87 @@ struct CsvRow
     QStringList fields;
 };
 
-// Splits text into rows and fields by RFC 4180, noting every quoting fault.
+// Splits text into rows and fields by RFC 4180, noting every quoting fault. The
+// text comes a piece of whole lines at a time; a quoted field may run on from
+// one piece into the next, and each row is handed on once it is complete.
 class CsvSplitter
 {
 public:
-    CsvSplitter(QStringList& problems, QChar separator) : m_problems(problems), m_separator(separator) {}
-
-    QList<CsvRow> split(const QString& text)
+    CsvSplitter(ProblemList& problems, QChar separator, std::function<void(const CsvRow&)> rowDone)
+        : m_problems(problems), m_separator(separator), m_rowDone(std::move(rowDone))
     {
-        QList<CsvRow> rows;
-        CsvRow row{1, {QString()}};
-        int line = 1;
+    }
+
+    void take(const QString& text)
+    {
         qsizetype i = 0;
+        if (m_quotedSince && !readQuoted(text, i))
+            return;
         while (i < text.size()) {
             const QChar c = text[i];
-            if (c == u'"' && row.fields.last().isEmpty() && !m_afterQuote) {
-                const int opened = line;
-                if (!readQuoted(text, ++i, line, row.fields.last())) {
-                    problem(
-                        opened,
-                        UserText::pick(QStringLiteral("the quoted field begun on this line is never closed."),
-                                       QStringLiteral("نقل‌قول خانه‌ای که در این سطر آغاز شده هرگز "
-                                                      "بسته "
-                                                      "نمی‌شود.")));
-                    return rows;
-                }
-                m_afterQuote = true;
+            if (c == u'"' && m_row.fields.last().isEmpty() && !m_afterQuote) {
+                m_quotedSince = m_line;
+                if (!readQuoted(text, ++i))
+                    return;
                 continue;
             }
             if (c == m_separator) {
-                row.fields << QString();
+                m_row.fields << QString();
                 m_afterQuote = false;
             } else if (c == u'\r' || c == u'\n') {
                 i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 1 : 0;
-                rows << row;
-                row = CsvRow{++line, {QString()}};
+                m_rowDone(std::exchange(m_row, CsvRow{++m_line, {QString()}}));
                 m_afterQuote = false;
             } else if (m_afterQuote) {
-                problem(line, UserText::pick(QStringLiteral("text follows the closing quote of a field."),
-                                             QStringLiteral("پس از نشانهٔ پایان نقل‌قول خانه متنی آمده "
-                                                            "است.")));
+                problem(
+                    m_line,
+                    UserText::pick(
+                        QStringLiteral("text follows the closing quote of a field."),
+                        QStringLiteral(
+                            "پس از نشانهٔ پایان نقل‌قول خانه متنی آمده "
+                            "است.")));
                 m_afterQuote = false;
-                row.fields.last() += c;
+                m_row.fields.last() += c;
             } else {
                 if (c == u'"')
-                    problem(line,
+                    problem(m_line,
                             UserText::pick(
                                 QStringLiteral("a quote inside an unquoted field; quote the whole field."),
-                                QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی نقل‌قول؛ "
+                                QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی "
+                                               "نقل‌قول؛ "
                                                "همهٔ "
                                                "خانه را در نقل‌قول بگذارید.")));
-                row.fields.last() += c;
+                m_row.fields.last() += c;
             }
             ++i;
         }
-        if (row.fields.size() > 1 || !row.fields.constFirst().isEmpty() || m_afterQuote)
-            rows << row;
-        return rows;
+    }
+
+    // The end of the text: its last row, or the quoted field that never closed.
+    void finish()
+    {
+        if (m_quotedSince) {
+            problem(
+                *m_quotedSince,
+                UserText::pick(
+                    QStringLiteral("the quoted field begun on this line is never closed."),
+                    QStringLiteral(
+                        "نقل‌قول خانه‌ای که در این سطر آغاز شده هرگز "
+                        "بسته "
+                        "نمی‌شود.")));
+            return;
+        }
+        if (m_row.fields.size() > 1 || !m_row.fields.constFirst().isEmpty() || m_afterQuote)
+            m_rowDone(m_row);
     }
 
 private:
-    // Reads a quoted field from just after its opening quote up to and past
-    // its closing quote; false when the text ends first.
-    static bool readQuoted(const QString& text, qsizetype& i, int& line, QString& field)
+    // Reads a quoted field from just after its opening quote, or where the
+    // last piece left it, up to and past its closing quote; false when the
+    // text ends first.
+    bool readQuoted(const QString& text, qsizetype& i)
     {
+        QString& field = m_row.fields.last();
         for (; i < text.size(); ++i) {
             const QChar c = text[i];
             if (c == u'"') {
@@ -105,20 +125,26 @@ private:
                     continue;
                 }
                 ++i;
+                m_quotedSince.reset();
+                m_afterQuote = true;
                 return true;
             }
             if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n')))
-                ++line;
+                ++m_line;
             field += c;
         }
         return false;
     }
 
-    void problem(int line, const QString& reason) { m_problems << ProblemList::atLine(line, reason); }
+    void problem(int line, const QString& reason) { m_problems.add(ProblemList::atLine(line, reason)); }
 
-    QStringList& m_problems;
+    ProblemList& m_problems;
     const QChar m_separator;
+    const std::function<void(const CsvRow&)> m_rowDone;
+    CsvRow m_row{1, {QString()}};
+    int m_line = 1;
     bool m_afterQuote = false;
+    std::optional<int> m_quotedSince; // the line a quoted field still open began on
 };
 
 // The separator the header row uses most outside quotes: ',', ';' or a tab.
@@ -260,7 +286,8 @@ void finish(ForeignContact& contact, ContactRecord& record)
     }
 }
 
-ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ParsedContacts& result)
+ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ProblemList& problems,
+                          QHash<QString, int>& skipped)
 {
     ContactRecord record;
     record.line = row.line;
@@ -290,8 +317,8 @@ ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ParsedCont
             try {
                 record.groupCode = StrToInt(value.trimmed());
             } catch (const ConversionError&) {
-                result.problems << ProblemList::atLine(
-                    row.line, ProblemList::notWholeGroupCode(QuotedText::start(value)));
+                problems.add(
+                    ProblemList::atLine(row.line, ProblemList::notWholeGroupCode(QuotedText::start(value))));
             }
             break;
         case Role::DisplayName:
@@ -338,7 +365,7 @@ ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ParsedCont
             break;
         }
         case Role::Bookkeeping:
-            ++result.skipped[column.header];
+            ++skipped[column.header];
             break;
         case Role::Other:
             record.extras << Extra{Extra::Kind::Other, column.header, value};
@@ -354,7 +381,7 @@ ContactRecord contactFrom(const CsvRow& row, const CsvHeader& header, ParsedCont
 }
 
 // Our own columns may appear once each; anything else may repeat.
-void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
+void checkRepeats(const CsvHeader& header, int line, ProblemList& problems)
 {
     QStringList seen;
     for (const CsvHeader::Column& column : header.columns()) {
@@ -362,9 +389,10 @@ void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
             continue;
         const QString key = column.header.toLower();
         if (seen.contains(key))
-            problems << ProblemList::atLine(line, UserText::pick(QStringLiteral("column %1 appears twice."),
-                                                                 QStringLiteral("ستون «%1» دو بار آمده است."))
-                                                      .arg(QuotedText::start(column.header)));
+            problems.add(
+                ProblemList::atLine(line, UserText::pick(QStringLiteral("column %1 appears twice."),
+                                                         QStringLiteral("ستون «%1» دو بار آمده است."))
+                                              .arg(QuotedText::start(column.header))));
         seen << key;
     }
 }
@@ -373,65 +401,115 @@ void checkRepeats(const CsvHeader& header, int line, QStringList& problems)
 
 QByteArray CsvFormat::write(const QList<ContactRecord>& records)
 {
-    QStringList lines{ContactTable::header().join(u',')};
-    for (const ContactRecord& record : records) {
-        QStringList fields;
-        for (const QString& cell : ContactTable::cellsOf(record))
-            fields << quoted(cell);
-        lines << fields.join(u',');
-    }
-    return ByteOrderMark + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    QByteArray bytes = headerLines();
+    for (const ContactRecord& record : records)
+        bytes += rowOf(record);
+    return bytes;
+}
+
+QByteArray CsvFormat::headerLines()
+{
+    return ByteOrderMark + (ContactTable::header().join(u',') + QStringLiteral("\r\n")).toUtf8();
+}
+
+QByteArray CsvFormat::rowOf(const ContactRecord& record)
+{
+    QStringList fields;
+    for (const QString& cell : ContactTable::cellsOf(record))
+        fields << quoted(cell);
+    return (fields.join(u',') + QStringLiteral("\r\n")).toUtf8();
 }
 
 ParsedContacts CsvFormat::read(const QByteArray& bytes)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     ParsedContacts result;
-    const std::optional<QString> text = TextEncoding::decode(bytes, result);
-    QList<CsvRow> rows;
-    if (text)
-        rows = CsvSplitter(result.problems, separatorOf(*text)).split(*text);
-    if (!rows.isEmpty()) {
-        const CsvRow headerRow = rows.takeFirst();
-        const CsvHeader header(headerRow.fields);
-        checkRepeats(header, headerRow.line, result.problems);
-        if (!header.hasNameOrNumber()) {
-            const QString named = QuotedText::start(headerRow.fields.join(QStringLiteral(", ")));
-            result.problems << ProblemList::atLine(
-                headerRow.line,
-                UserText::pick(QStringLiteral("no column holds a name or a telephone number; the header row "
-                                              "names %1.")
-                                   .arg(named),
-                               QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر سرستون‌ها این‌ها "
-                                              "را نام "
-                                              "می‌برد: %1.")
-                                   .arg(UserText::leftToRightPart(named))));
-            rows.clear();
-        }
-        for (const CsvRow& row : rows) {
-            // Spreadsheet programs add empty lines and rows of empty cells, and
-            // drop empty cells at the end of a row.
-            const auto filled = [](const QString& f) { return !f.trimmed().isEmpty(); };
-            if (std::none_of(row.fields.begin(), row.fields.end(), filled))
-                continue;
-            if (std::any_of(row.fields.begin() + std::min(row.fields.size(), header.columns().size()),
-                            row.fields.end(), filled)) {
-                result.problems << ProblemList::atLine(
+    QList<ContactRecord>& records = result.records;
+    const ParsedContacts read =
+        CsvFormat::read(buffer, [&records](ContactRecord&& record) { records << std::move(record); });
+    result.problems = read.problems;
+    result.encoding = read.encoding;
+    result.skipped = read.skipped;
+    return result;
+}
+
+ParsedContacts CsvFormat::read(QIODevice& device, const RecordSink& sink)
+{
+    ParsedContacts result;
+    LinePieces pieces(device, TextEncoding::of(device), LinePieces::LineEnds::AnyOf);
+    result.encoding = pieces.encoding().name();
+    // A byte that fits no encoding rejects the file alone: what was read before it
+    // is of no account, and nothing after it is read as text.
+    ProblemList byteProblems;
+    ProblemList problems;
+    std::optional<CsvHeader> header;
+    bool headerNamesNothing = false;
+    int contacts = 0;
+    const auto takeRow = [&](const CsvRow& row) {
+        if (!header) {
+            header.emplace(row.fields);
+            checkRepeats(*header, row.line, problems);
+            if (!header->hasNameOrNumber()) {
+                headerNamesNothing = true;
+                const QString named = QuotedText::start(row.fields.join(QStringLiteral(", ")));
+                problems.add(ProblemList::atLine(
                     row.line,
                     UserText::pick(
-                        QStringLiteral("%1 fields where the header row has %2.")
-                            .arg(row.fields.size())
-                            .arg(header.columns().size()),
-                        QStringLiteral(
-                            "%1 خانه، جایی که سطر سرستون‌ها %2 خانه دارد.")
-                            .arg(UserText::persianNumber(row.fields.size()),
-                                 UserText::persianNumber(header.columns().size()))));
-                continue;
+                        QStringLiteral("no column holds a name or a telephone number; the header row "
+                                       "names %1.")
+                            .arg(named),
+                        QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر سرستون‌ها "
+                                       "این‌ها "
+                                       "را نام "
+                                       "می‌برد: %1.")
+                            .arg(UserText::leftToRightPart(named)))));
             }
-            result.records << contactFrom(row, header, result);
+            return;
         }
+        if (headerNamesNothing)
+            return;
+        // Spreadsheet programs add empty lines and rows of empty cells, and
+        // drop empty cells at the end of a row.
+        const auto filled = [](const QString& f) { return !f.trimmed().isEmpty(); };
+        if (std::none_of(row.fields.begin(), row.fields.end(), filled))
+            return;
+        const qsizetype columns = header->columns().size();
+        if (std::any_of(row.fields.begin() + std::min(row.fields.size(), columns), row.fields.end(),
+                        filled)) {
+            problems.add(ProblemList::atLine(
+                row.line,
+                UserText::pick(
+                    QStringLiteral("%1 fields where the header row has %2.")
+                        .arg(row.fields.size())
+                        .arg(columns),
+                    QStringLiteral(
+                        "%1 خانه، جایی که سطر سرستون‌ها %2 خانه دارد.")
+                        .arg(UserText::persianNumber(row.fields.size()), UserText::persianNumber(columns)))));
+            return;
+        }
+        ++contacts;
+        sink(contactFrom(row, *header, problems, result.skipped));
+    };
+    std::optional<CsvSplitter> splitter;
+    while (const std::optional<LinePieces::Piece> piece = pieces.next()) {
+        const std::optional<QString> text =
+            pieces.encoding().decode(piece->bytes, piece->firstLine, byteProblems);
+        if (!text || !byteProblems.isEmpty())
+            continue;
+        if (!splitter)
+            splitter.emplace(problems, separatorOf(*text), takeRow);
+        splitter->take(*text);
     }
-    if (text && result.records.isEmpty() && result.problems.isEmpty())
-        result.problems << ProblemList::atLine(1, ProblemList::noContacts());
-    result.problems = ProblemList::firstOf(result.problems);
+    if (!byteProblems.isEmpty()) {
+        result.problems = byteProblems.lines();
+        return result;
+    }
+    if (splitter)
+        splitter->finish();
+    if (contacts == 0 && problems.isEmpty())
+        problems.add(ProblemList::atLine(1, ProblemList::noContacts()));
+    result.problems = problems.lines();
     return result;
 }

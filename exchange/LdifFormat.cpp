@@ -1,9 +1,11 @@
 #include "exchange/LdifFormat.h"
 
+#include "exchange/LinePieces.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "store/UserText.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -86,6 +88,8 @@ struct Attribute
 class EntryReader
 {
 public:
+    explicit EntryReader(const RecordSink& sink) : m_sink(sink) {}
+
     void take(int line, const QByteArray& bytes)
     {
         if (bytes.trimmed().isEmpty()) {
@@ -141,15 +145,13 @@ public:
     ParsedContacts finish(bool sawText)
     {
         finishEntry();
-        if (!sawText)
-            m_result.problems = QStringList{ProblemList::noContacts()};
-        m_result.problems = ProblemList::firstOf(m_result.problems);
+        m_result.problems = sawText ? m_problems.lines() : QStringList{ProblemList::noContacts()};
         m_result.encoding = QStringLiteral("UTF-8");
         return m_result;
     }
 
 private:
-    void problem(int line, const QString& reason) { m_result.problems << ProblemList::atLine(line, reason); }
+    void problem(int line, const QString& reason) { m_problems.add(ProblemList::atLine(line, reason)); }
 
     void finishEntry()
     {
@@ -249,12 +251,14 @@ private:
                     lines << line.trimmed();
             record.setStreetLines(lines);
         }
-        m_result.records << record;
+        m_sink(std::move(record));
     }
 
+    const RecordSink& m_sink;
     QList<Attribute> m_attributes;
     int m_entryLine = 0;
-    ParsedContacts m_result;
+    ProblemList m_problems;
+    ParsedContacts m_result; // without records, which go to m_sink
 };
 
 } // namespace
@@ -262,55 +266,84 @@ private:
 QByteArray LdifFormat::write(const QList<ContactRecord>& records)
 {
     QByteArray result;
-    for (const ContactRecord& record : records) {
-        const QString name = record.text(ContactColumns::name(ContactColumns::Name));
-        result += attributeLine(QStringLiteral("dn"), QStringLiteral("cn=") + dnValue(name));
-        for (const char* objectClass :
-             {"top", "person", "organizationalPerson", "inetOrgPerson", "mozillaAbPersonAlpha"})
-            result += attributeLine(QStringLiteral("objectclass"), QString::fromLatin1(objectClass));
-        for (const auto& [attribute, id] : columnAttributes())
-            if (const QString value = record.text(ContactColumns::name(id)); !value.isEmpty())
-                result += attributeLine(attribute, value);
-        if (const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
-            !factory.isEmpty())
-            result += attributeLine(QStringLiteral("o"), factory);
-        QStringList street;
-        for (const ContactColumns::Id id : {ContactColumns::Ad1, ContactColumns::Ad2, ContactColumns::Ad3})
-            street << record.text(ContactColumns::name(id));
-        while (!street.isEmpty() && street.last().isEmpty())
-            street.removeLast();
-        if (!street.isEmpty())
-            result += attributeLine(QStringLiteral("street"), street.join(u'\n'));
-        if (!record.groupName.isEmpty())
-            result += attributeLine(QStringLiteral("ou"), record.groupName);
-        if (record.groupCode)
-            result += attributeLine(GroupCodeAttribute, QString::number(*record.groupCode));
-        result += '\n';
-    }
+    for (const ContactRecord& record : records)
+        result += entryOf(record);
+    return result;
+}
+
+QByteArray LdifFormat::entryOf(const ContactRecord& record)
+{
+    QByteArray result;
+    const QString name = record.text(ContactColumns::name(ContactColumns::Name));
+    result += attributeLine(QStringLiteral("dn"), QStringLiteral("cn=") + dnValue(name));
+    for (const char* objectClass :
+         {"top", "person", "organizationalPerson", "inetOrgPerson", "mozillaAbPersonAlpha"})
+        result += attributeLine(QStringLiteral("objectclass"), QString::fromLatin1(objectClass));
+    for (const auto& [attribute, id] : columnAttributes())
+        if (const QString value = record.text(ContactColumns::name(id)); !value.isEmpty())
+            result += attributeLine(attribute, value);
+    if (const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
+        !factory.isEmpty())
+        result += attributeLine(QStringLiteral("o"), factory);
+    QStringList street;
+    for (const ContactColumns::Id id : {ContactColumns::Ad1, ContactColumns::Ad2, ContactColumns::Ad3})
+        street << record.text(ContactColumns::name(id));
+    while (!street.isEmpty() && street.last().isEmpty())
+        street.removeLast();
+    if (!street.isEmpty())
+        result += attributeLine(QStringLiteral("street"), street.join(u'\n'));
+    if (!record.groupName.isEmpty())
+        result += attributeLine(QStringLiteral("ou"), record.groupName);
+    if (record.groupCode)
+        result += attributeLine(GroupCodeAttribute, QString::number(*record.groupCode));
+    result += '\n';
     return result;
 }
 
 ParsedContacts LdifFormat::read(const QByteArray& bytes)
 {
-    EntryReader reader;
-    const QByteArray content = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    QList<std::pair<int, QByteArray>> lines;
-    int number = 0;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<ContactRecord> records;
+    ParsedContacts result =
+        read(buffer, [&records](ContactRecord&& record) { records << std::move(record); });
+    result.records = std::move(records);
+    return result;
+}
+
+ParsedContacts LdifFormat::read(QIODevice& device, const RecordSink& sink)
+{
+    EntryReader reader(sink);
+    LinePieces pieces(device, TextEncoding::utf8Of(device), LinePieces::LineEnds::LineFeed);
+    // A line is taken once the next shows that it does not continue on it.
+    std::optional<std::pair<int, QByteArray>> pending;
     bool sawText = false;
-    for (QByteArray line : content.split('\n')) {
-        ++number;
+    const auto takeLine = [&](int number, QByteArray line) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.startsWith('#'))
-            continue;
-        if (line.startsWith(' ') && !lines.isEmpty() && !lines.last().second.isEmpty()) {
-            lines.last().second += line.mid(1);
-            continue;
+            return;
+        if (line.startsWith(' ') && pending && !pending->second.isEmpty()) {
+            pending->second += line.mid(1);
+            return;
         }
         sawText = sawText || !line.trimmed().isEmpty();
-        lines.append({number, line});
+        if (pending)
+            reader.take(pending->first, pending->second);
+        pending.emplace(number, line);
+    };
+    while (const std::optional<LinePieces::Piece> piece = pieces.next()) {
+        int number = piece->firstLine;
+        qsizetype start = 0;
+        for (qsizetype end = piece->bytes.indexOf('\n'); end >= 0; end = piece->bytes.indexOf('\n', start)) {
+            takeLine(number++, piece->bytes.mid(start, end - start));
+            start = end + 1;
+        }
+        if (start < piece->bytes.size())
+            takeLine(number, piece->bytes.mid(start));
     }
-    for (const auto& [line, text] : lines)
-        reader.take(line, text);
+    if (pending)
+        reader.take(pending->first, pending->second);
     return reader.finish(sawText);
 }

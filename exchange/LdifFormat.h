@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 // Contacts as LDIF, the address book format of Thunderbird (RFC 2849): one
 // entry a contact, blank lines between them, a value that is not plain ASCII
 // written in base64 after "::", and long lines folded with a leading space.
@@ -21,5 +23,11 @@ class LdifFormat
 {
 public:
     static QByteArray write(const QList<ContactRecord>& records);
+    // One contact's entry, for an export that writes each as it reads it.
+    static QByteArray entryOf(const ContactRecord& record);
     static ParsedContacts read(const QByteArray& bytes);
+    // Reads `device` a piece at a time, handing each entry's contact to `sink` at the
+    // blank line that ends it: the result holds no records, only the problems and
+    // what was noticed.
+    static ParsedContacts read(QIODevice& device, const RecordSink& sink);
 };

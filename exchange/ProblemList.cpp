@@ -23,13 +23,29 @@ QString ProblemList::noContacts()
 
 QStringList ProblemList::firstOf(QStringList problems)
 {
-    const qsizetype more = problems.size() - Shown;
-    if (more <= 0)
+    const qsizetype rest = problems.size() - Shown;
+    if (rest <= 0)
         return problems;
     problems.resize(Shown);
-    problems << UserText::pick(
-        more == 1 ? QStringLiteral("… and 1 more problem.")
-                  : QStringLiteral("… and %1 more problems.").arg(more),
-        QStringLiteral("… و %1 مشکل دیگر.").arg(UserText::persianDigits(QString::number(more))));
-    return problems;
+    return problems << more(rest);
+}
+
+void ProblemList::add(const QString& problem)
+{
+    if (m_first.size() < Shown)
+        m_first << problem;
+    ++m_count;
+}
+
+QStringList ProblemList::lines() const
+{
+    return m_count > Shown ? m_first + QStringList{more(m_count - Shown)} : m_first;
+}
+
+QString ProblemList::more(qsizetype count)
+{
+    return UserText::pick(
+        count == 1 ? QStringLiteral("… and 1 more problem.")
+                   : QStringLiteral("… and %1 more problems.").arg(count),
+        QStringLiteral("… و %1 مشکل دیگر.").arg(UserText::persianDigits(QString::number(count))));
 }

@@ -3,7 +3,9 @@
 #include "exchange/ProblemList.h"
 #include "store/UserText.h"
 
+#include <QIODevice>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +21,7 @@ struct ByteFault
 class LineCounter
 {
 public:
+    explicit LineCounter(int first) : m_line(first) {}
     void step(uint unit, std::optional<uint> next)
     {
         if (unit == '\n' || (unit == '\r' && next != uint('\n')))
@@ -27,7 +30,7 @@ public:
     int line() const { return m_line; }
 
 private:
-    int m_line = 1;
+    int m_line;
 };
 
 bool isControl(uint unit)
@@ -94,9 +97,9 @@ struct Utf8Scan
     QList<ByteFault> invalidBytes;
     QList<ByteFault> controlBytes;
 
-    explicit Utf8Scan(const QByteArray& bytes)
+    explicit Utf8Scan(const QByteArray& bytes, int firstLine = 1)
     {
-        LineCounter lines;
+        LineCounter lines(firstLine);
         for (qsizetype i = 0; i < bytes.size();) {
             const auto byte = uchar(bytes[i]);
             if (isControl(byte) && (controlBytes.isEmpty() || controlBytes.last().line != lines.line()))
@@ -143,7 +146,7 @@ std::optional<QStringConverter::Encoding> utf16WithoutMark(const QByteArray& byt
 }
 
 // The lines holding a UTF-16 unit that is half a character or no text.
-QList<ByteFault> utf16Faults(const QByteArray& bytes, bool littleEndian)
+QList<ByteFault> utf16Faults(const QByteArray& bytes, bool littleEndian, int firstLine)
 {
     const auto unitAt = [&](qsizetype i) -> uint {
         const auto first = uchar(bytes[i]);
@@ -151,7 +154,7 @@ QList<ByteFault> utf16Faults(const QByteArray& bytes, bool littleEndian)
         return littleEndian ? first | (second << 8) : (first << 8) | second;
     };
     QList<ByteFault> faults;
-    LineCounter lines;
+    LineCounter lines(firstLine);
     const qsizetype units = bytes.size() / 2;
     for (qsizetype u = 0; u < units; ++u) {
         const uint unit = unitAt(2 * u);
@@ -173,13 +176,13 @@ QList<ByteFault> utf16Faults(const QByteArray& bytes, bool littleEndian)
     return faults;
 }
 
-void reportFaults(const QList<ByteFault>& faults, const QString& reason, QStringList& problems)
+void reportFaults(const QList<ByteFault>& faults, const QString& reason, ProblemList& problems)
 {
     for (const ByteFault& fault : faults)
-        problems << ProblemList::atLine(fault.line,
-                                        QStringLiteral("%1 (%2).")
-                                            .arg(reason, UserText::leftToRightPart(QStringLiteral("0x%1").arg(
-                                                             fault.value, 2, 16, QLatin1Char('0')))));
+        problems.add(ProblemList::atLine(
+            fault.line, QStringLiteral("%1 (%2).")
+                            .arg(reason, UserText::leftToRightPart(QStringLiteral("0x%1").arg(
+                                             fault.value, 2, 16, QLatin1Char('0'))))));
 }
 
 // A stray byte in text that is otherwise UTF-8 is a fault, not a sign of windows-1256;
@@ -204,16 +207,51 @@ std::optional<std::pair<TextEncoding::Kind, qsizetype>> utf16Of(const QByteArray
     return std::nullopt;
 }
 
+// UTF-16 shows in the first bytes, by its mark or by the NUL bytes of its ASCII characters.
+constexpr qsizetype Utf16Sample = 1024;
+// How much text beyond its first byte that is not ASCII tells UTF-8 from windows-1256.
+constexpr qsizetype EncodingSample = 1 << 20;
+
+// The bytes that tell UTF-8 from windows-1256: ASCII reads the same in both, so
+// the file is passed over up to its first byte that is not ASCII, and a bounded
+// stretch from there is the sample, up to its last whole line. The device is
+// back at its start after.
+QByteArray sampleBeyondAscii(QIODevice& device)
+{
+    constexpr qsizetype Step = 1 << 16;
+    QByteArray sample;
+    while (!device.atEnd()) {
+        const QByteArray bytes = device.read(Step);
+        const auto beyond = std::find_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+        if (beyond == bytes.end())
+            continue;
+        sample = bytes.mid(beyond - bytes.begin());
+        sample += device.read(EncodingSample - sample.size());
+        if (!device.atEnd() && sample.lastIndexOf('\n') > 0)
+            sample.truncate(sample.lastIndexOf('\n') + 1);
+        break;
+    }
+    device.seek(0);
+    return sample;
+}
+
 } // namespace
 
-TextEncoding TextEncoding::of(const QByteArray& bytes)
+TextEncoding TextEncoding::of(QIODevice& device)
 {
-    if (const auto utf16 = utf16Of(bytes))
+    const QByteArray start = device.peek(Utf16Sample);
+    if (const auto utf16 = utf16Of(start))
         return TextEncoding(utf16->first, utf16->second);
-    const bool marked = bytes.startsWith(ByteOrderMark);
-    const QByteArray content = marked ? bytes.mid(ByteOrderMark.size()) : bytes;
-    return TextEncoding(isUtf8(Utf8Scan(content), marked) ? Kind::Utf8 : Kind::Windows1256,
-                        marked ? ByteOrderMark.size() : 0);
+    if (start.startsWith(ByteOrderMark))
+        return TextEncoding(Kind::Utf8, ByteOrderMark.size());
+    return TextEncoding(isUtf8(Utf8Scan(sampleBeyondAscii(device)), false) ? Kind::Utf8 : Kind::Windows1256,
+                        0);
+}
+
+TextEncoding TextEncoding::utf8Of(QIODevice& device)
+{
+    return TextEncoding(Kind::Utf8,
+                        device.peek(ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0);
 }
 
 QString TextEncoding::name() const
@@ -231,47 +269,50 @@ QString TextEncoding::name() const
     return m_markSize > 0 ? QStringLiteral("UTF-8 with BOM") : QStringLiteral("UTF-8");
 }
 
-std::optional<QString> TextEncoding::decode(const QByteArray& bytes, ParsedContacts& result)
+std::optional<QString> TextEncoding::decode(const QByteArray& piece, int firstLine,
+                                            ProblemList& problems) const
 {
-    const int problemsBefore = int(result.problems.size());
-    if (const auto utf16 = utf16Of(bytes)) {
-        const TextEncoding encoding(utf16->first, utf16->second);
-        const bool little = encoding.kind() == Kind::Utf16LE;
-        result.encoding = encoding.name();
-        const QByteArray content = bytes.mid(encoding.markSize());
+    const qsizetype problemsBefore = problems.count();
+    if (m_kind == Kind::Utf16LE || m_kind == Kind::Utf16BE) {
+        const bool little = m_kind == Kind::Utf16LE;
         reportFaults(
-            utf16Faults(content, little),
+            utf16Faults(piece, little, firstLine),
             UserText::pick(
                 QStringLiteral("a broken character or one that is no text"),
                 QStringLiteral("نویسه‌ای شکسته یا نویسه‌ای که متن نیست")),
-            result.problems);
-        if (result.problems.size() > problemsBefore)
+            problems);
+        if (problems.count() > problemsBefore)
             return std::nullopt;
         return QStringDecoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                              QStringDecoder::Flag::ConvertInitialBom)(content);
+                              QStringDecoder::Flag::ConvertInitialBom)(piece);
     }
-
-    const bool marked = bytes.startsWith(ByteOrderMark);
-    const QByteArray content = marked ? bytes.mid(ByteOrderMark.size()) : bytes;
-    const Utf8Scan scan(content);
-    const bool utf8 = isUtf8(scan, marked);
-    result.encoding =
-        TextEncoding(utf8 ? Kind::Utf8 : Kind::Windows1256, marked ? ByteOrderMark.size() : 0).name();
+    const Utf8Scan scan(piece, firstLine);
+    const bool utf8 = m_kind == Kind::Utf8;
     if (utf8)
         reportFaults(scan.invalidBytes,
                      UserText::pick(QStringLiteral("a byte that is not UTF-8, as the rest of the file is"),
                                     QStringLiteral("بایتی که برخلاف باقی پرونده %1 نیست")
                                         .arg(UserText::leftToRightPart(QStringLiteral("UTF-8")))),
-                     result.problems);
+                     problems);
     reportFaults(scan.controlBytes,
                  UserText::pick(QStringLiteral("a control byte that is no text in any encoding"),
                                 QStringLiteral("بایت کنترلی که در هیچ کدگذاری متن نیست")),
-                 result.problems);
-    if (result.problems.size() > problemsBefore)
+                 problems);
+    if (problems.count() > problemsBefore)
         return std::nullopt;
     if (utf8)
-        return QString::fromUtf8(content);
-    return withPersianYeh(QStringDecoder("windows-1256")(content));
+        return QString::fromUtf8(piece);
+    return withPersianYeh(QStringDecoder("windows-1256")(piece));
+}
+
+QByteArray TextEncoding::asUtf8(const QByteArray& piece) const
+{
+    if (m_kind == Kind::Utf16LE || m_kind == Kind::Utf16BE)
+        return QString(QStringDecoder(m_kind == Kind::Utf16LE ? QStringConverter::Utf16LE
+                                                              : QStringConverter::Utf16BE,
+                                      QStringDecoder::Flag::ConvertInitialBom)(piece))
+            .toUtf8();
+    return piece;
 }
 
 QString TextEncoding::withPersianYeh(QString text)

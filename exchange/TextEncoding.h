@@ -1,10 +1,11 @@
 #pragma once
 
-#include "exchange/ContactRecord.h"
-
 #include <QByteArray>
 #include <QString>
 #include <optional>
+
+class ProblemList;
+class QIODevice;
 
 // The encoding of a text file another program wrote, as its bytes show it:
 // UTF-16 with or without its byte-order mark, UTF-8 with or without its mark,
@@ -20,12 +21,22 @@ public:
         Windows1256
     };
 
-    // What the bytes are, and how many of them a byte-order mark takes.
-    static TextEncoding of(const QByteArray& bytes);
-    // The text of the file in the encoding it shows, or none when some of it
-    // fits no encoding, each such line in `result`'s problems; either way
-    // `result` learns the encoding.
-    static std::optional<QString> decode(const QByteArray& bytes, ParsedContacts& result);
+    // What the bytes of `device`, open at its start, are, and how many of them a
+    // byte-order mark takes: UTF-16 as its first kilobyte shows it, else UTF-8
+    // or windows-1256 as a megabyte from the first byte that is not ASCII shows
+    // it. So a file is never read whole to learn its encoding; the device is back
+    // at its start after.
+    static TextEncoding of(QIODevice& device);
+    // UTF-8, with the mark when the device starts with it: for a format that is UTF-8 alone.
+    static TextEncoding utf8Of(QIODevice& device);
+
+    // The text of a piece of the file (whole lines after the mark, the first on
+    // line `firstLine`), or none when some of it fits the encoding not, each such
+    // line in problems.
+    std::optional<QString> decode(const QByteArray& piece, int firstLine, ProblemList& problems) const;
+    // A piece in UTF-8, for a reader that decodes its values itself: UTF-16 is
+    // converted, UTF-8 and windows-1256 are left as they are.
+    QByteArray asUtf8(const QByteArray& piece) const;
     // Windows-1256 has no Persian yeh: Windows saves ی as the Arabic ي, which
     // comes back as ی whichever route the text takes.
     static QString withPersianYeh(QString text);

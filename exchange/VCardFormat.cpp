@@ -1,14 +1,17 @@
 #include "exchange/VCardFormat.h"
 
 #include "exchange/DirectoryIdentity.h"
+#include "exchange/LinePieces.h"
 #include "exchange/ProblemList.h"
 #include "exchange/QuotedText.h"
 #include "exchange/TextEncoding.h"
 #include "exchange/VCardLine.h"
 #include "exchange/VCardMapping.h"
+#include "exchange/VCardUnfolding.h"
 #include "store/Conversions.h"
 #include "store/UserText.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -96,8 +99,8 @@ class CardReader
 {
 public:
     // Values without a CHARSET are read in `defaultCharset`; empty means UTF-8.
-    CardReader(const QString& defaultCharset, const QString& fileEncoding)
-        : m_defaultCharset(defaultCharset), m_fileEncoding(fileEncoding)
+    CardReader(const QString& defaultCharset, const QString& fileEncoding, const RecordSink& sink)
+        : m_defaultCharset(defaultCharset), m_fileEncoding(fileEncoding), m_sink(sink)
     {
     }
 
@@ -182,13 +185,14 @@ public:
                                QStringLiteral("پرونده کارت %1 نیست: هیچ سطری %2 ندارد.")
                                    .arg(UserText::leftToRightPart(QStringLiteral("vCard")),
                                         UserText::leftToRightPart(QStringLiteral("BEGIN:VCARD"))))};
-        m_result.problems = ProblemList::firstOf(m_result.problems);
+        else
+            m_result.problems = m_problems.lines();
         m_result.encoding = m_charsets.isEmpty() ? m_fileEncoding : m_charsets.join(QStringLiteral(", "));
         return m_result;
     }
 
 private:
-    void problem(int line, const QString& reason) { m_result.problems << ProblemList::atLine(line, reason); }
+    void problem(int line, const QString& reason) { m_problems.add(ProblemList::atLine(line, reason)); }
 
     // The property with its value in text, or nothing after a problem with its characters.
     std::optional<Property> decoded(int line, const QString& group, const QString& name,
@@ -331,8 +335,8 @@ private:
         for (const ContactColumn& column : VCardMapping::telephoneColumns())
             if (typed.contains(column.vCardType))
                 card.texts[column.name] = typed.value(column.vCardType);
-        m_result.records << card;
         m_properties.clear();
+        m_sink(std::move(card));
     }
 
     // The first category that is no system label is the group; every other is set
@@ -397,12 +401,22 @@ private:
     const QString m_defaultCharset;
     const QString m_fileEncoding;
     QStringList m_charsets; // those named by CHARSET
-    ParsedContacts m_result;
+    const RecordSink& m_sink;
+    ProblemList m_problems;
+    ParsedContacts m_result; // without records, which go to m_sink
 };
 
 } // namespace
 
 QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin& origin)
+{
+    QByteArray result;
+    for (const ContactRecord& record : records)
+        result += cardOf(record, origin);
+    return result;
+}
+
+QByteArray VCardFormat::cardOf(const ContactRecord& record, const Origin& origin)
 {
     QByteArray result;
     const auto property = [&result](const QString& name, const QString& value) {
@@ -414,66 +428,72 @@ QByteArray VCardFormat::write(const QList<ContactRecord>& records, const Origin&
     };
     const QString revised =
         origin.revised.isValid() ? origin.revised.toUTC().toString(Qt::ISODate) : QString();
-    for (const ContactRecord& record : records) {
-        property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
-        property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
-        if (!origin.directory.isNull() && record.row)
-            property(QStringLiteral("UID"), DirectoryIdentity::contactUid(origin.directory, *record.row));
-        if (!revised.isEmpty())
-            property(QStringLiteral("REV"), revised);
-        const QString name = record.text(ContactColumns::name(ContactColumns::Name));
-        property(propertyOf(ContactColumns::Name), VCardLine::escaped(name));
-        property(QStringLiteral("N"), VCardMapping::structuredName(name));
-        const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
-        optionalProperty(QStringLiteral("ORG"), factory);
-        const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
-        for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
-            const QString typedNumber = record.text(column.name);
-            const QString number = VCardMapping::dialledNumber(column, record);
-            optionalProperty(column.vCardProperty + QStringLiteral(";TYPE=") + column.vCardType, number);
-            if (number != typedNumber)
-                optionalProperty(VCardMapping::TypedProperty + column.vCardType, typedNumber);
-        }
-
-        const QStringList lines = VCardMapping::streetLines(record);
-        QStringList street;
-        for (const QString& line : lines)
-            street << VCardLine::escaped(line);
-        const QString city = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::City)));
-        const QString postcode =
-            VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
-        if (!(street.join(QString()) + city + postcode).isEmpty())
-            property(QStringLiteral("ADR;TYPE=HOME"),
-                     QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
-        if (!VCardMapping::streetComesBack(record, lines))
-            property(VCardMapping::StreetProperty, VCardMapping::streetValue(record));
-
-        optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
-        optionalProperty(propertyOf(ContactColumns::Pish), prefix);
-        optionalProperty(propertyOf(ContactColumns::Factory), factory);
-        if (record.groupCode)
-            property(propertyOf(ContactColumns::Code), QString::number(*record.groupCode));
-        property(QStringLiteral("END"), QStringLiteral("VCARD"));
+    property(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
+    property(QStringLiteral("VERSION"), QStringLiteral("3.0"));
+    if (!origin.directory.isNull() && record.row)
+        property(QStringLiteral("UID"), DirectoryIdentity::contactUid(origin.directory, *record.row));
+    if (!revised.isEmpty())
+        property(QStringLiteral("REV"), revised);
+    const QString name = record.text(ContactColumns::name(ContactColumns::Name));
+    property(propertyOf(ContactColumns::Name), VCardLine::escaped(name));
+    property(QStringLiteral("N"), VCardMapping::structuredName(name));
+    const QString factory = record.text(ContactColumns::name(ContactColumns::Factory));
+    optionalProperty(QStringLiteral("ORG"), factory);
+    const QString prefix = record.text(ContactColumns::name(ContactColumns::Pish));
+    for (const ContactColumn& column : VCardMapping::telephoneColumns()) {
+        const QString typedNumber = record.text(column.name);
+        const QString number = VCardMapping::dialledNumber(column, record);
+        optionalProperty(column.vCardProperty + QStringLiteral(";TYPE=") + column.vCardType, number);
+        if (number != typedNumber)
+            optionalProperty(VCardMapping::TypedProperty + column.vCardType, typedNumber);
     }
+
+    const QStringList lines = VCardMapping::streetLines(record);
+    QStringList street;
+    for (const QString& line : lines)
+        street << VCardLine::escaped(line);
+    const QString city = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::City)));
+    const QString postcode = VCardLine::escaped(record.text(ContactColumns::name(ContactColumns::Postcod)));
+    if (!(street.join(QString()) + city + postcode).isEmpty())
+        property(QStringLiteral("ADR;TYPE=HOME"),
+                 QStringLiteral(";;%1;%2;;%3;").arg(street.join(QStringLiteral("\\n")), city, postcode));
+    if (!VCardMapping::streetComesBack(record, lines))
+        property(VCardMapping::StreetProperty, VCardMapping::streetValue(record));
+
+    optionalProperty(QStringLiteral("CATEGORIES"), record.groupName);
+    optionalProperty(propertyOf(ContactColumns::Pish), prefix);
+    optionalProperty(propertyOf(ContactColumns::Factory), factory);
+    if (record.groupCode)
+        property(propertyOf(ContactColumns::Code), QString::number(*record.groupCode));
+    property(QStringLiteral("END"), QStringLiteral("VCARD"));
     return result;
 }
 
 ParsedContacts VCardFormat::read(const QByteArray& bytes)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<ContactRecord> records;
+    ParsedContacts result =
+        read(buffer, [&records](ContactRecord&& record) { records << std::move(record); });
+    result.records = std::move(records);
+    return result;
+}
+
+ParsedContacts VCardFormat::read(QIODevice& device, const RecordSink& sink)
+{
     // Outlook saves cards in windows-1256 without saying so, Windows programs in UTF-16:
     // the file's encoding is found as a CSV file's is.
-    const TextEncoding encoding = TextEncoding::of(bytes);
-    QByteArray content = bytes.mid(encoding.markSize());
-    if (encoding.kind() == TextEncoding::Kind::Utf16LE || encoding.kind() == TextEncoding::Kind::Utf16BE)
-        content = QString(QStringDecoder(encoding.kind() == TextEncoding::Kind::Utf16LE
-                                             ? QStringConverter::Utf16LE
-                                             : QStringConverter::Utf16BE)(content))
-                      .toUtf8();
+    LinePieces pieces(device, TextEncoding::of(device), LinePieces::LineEnds::AnyOf);
+    const TextEncoding& encoding = pieces.encoding();
     const bool windows1256 = encoding.kind() == TextEncoding::Kind::Windows1256;
     CardReader reader(windows1256 ? QStringLiteral("windows-1256") : QString(),
-                      encoding.kind() == TextEncoding::Kind::Utf8 ? QStringLiteral("UTF-8")
-                                                                  : encoding.name());
-    for (const VCardLine& line : VCardLine::unfolded(content))
-        reader.take(line);
+                      encoding.kind() == TextEncoding::Kind::Utf8 ? QStringLiteral("UTF-8") : encoding.name(),
+                      sink);
+    VCardUnfolding unfolding([&reader](const VCardLine& line) { reader.take(line); });
+    while (const std::optional<LinePieces::Piece> piece = pieces.next())
+        unfolding.take(encoding.asUtf8(piece->bytes), piece->firstLine);
+    unfolding.finish();
     return reader.finish();
 }

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+class QIODevice;
+
 // Contacts as vCard, the form phones and address books exchange.
 //
 // Writing gives vCard 3.0 in UTF-8. Every column travels: the name as FN and
@@ -42,5 +44,10 @@ public:
         QDateTime revised;
     };
     static QByteArray write(const QList<ContactRecord>& records, const Origin& origin = {});
+    // One contact's card, for an export that writes each as it reads it.
+    static QByteArray cardOf(const ContactRecord& record, const Origin& origin);
     static ParsedContacts read(const QByteArray& bytes);
+    // Reads `device` a piece at a time, handing each card's contact to `sink` at its
+    // END:VCARD: the result holds no records, only the problems and what was noticed.
+    static ParsedContacts read(QIODevice& device, const RecordSink& sink);
 };

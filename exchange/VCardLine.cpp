@@ -1,57 +1,11 @@
 #include "exchange/VCardLine.h"
 
-#include <QRegularExpression>
+#include "exchange/VCardUnfolding.h"
 
 namespace {
 
 constexpr int MaxLineOctets = 75;
 const QByteArray LineEnd = "\r\n";
-
-// Splits at CRLF, LF or a lone CR, counting each as one line end.
-QList<VCardLine> physicalLines(const QByteArray& bytes)
-{
-    QList<VCardLine> lines;
-    int number = 1;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
-        const QByteArray line = bytes.mid(start, i - start);
-        lines.append({number++, line, {line}});
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append({number, bytes.mid(start), {bytes.mid(start)}});
-    return lines;
-}
-
-// The parameters of a content line, upper-cased, read from its bytes before the colon.
-QByteArrayList headerWords(const QByteArray& line)
-{
-    const qsizetype colon = VCardLine::unquotedColon(line);
-    return (colon < 0 ? QByteArray() : line.left(colon)).toUpper().split(';');
-}
-
-bool isQuotedPrintable(const QByteArray& line)
-{
-    const QByteArrayList words = headerWords(line);
-    return words.contains("QUOTED-PRINTABLE") || words.contains("ENCODING=QUOTED-PRINTABLE");
-}
-
-bool isBase64(const QByteArray& line)
-{
-    const QByteArrayList words = headerWords(line);
-    return words.contains("BASE64") || words.contains("ENCODING=BASE64") || words.contains("ENCODING=B");
-}
-
-// vCard 2.1 writers break long base64 values without indenting the lines that follow.
-bool isBase64Continuation(const QByteArray& line)
-{
-    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/=]+$"));
-    return base64.match(QLatin1String(line)).hasMatch();
-}
 
 } // namespace
 
@@ -88,21 +42,9 @@ QByteArray VCardLine::value() const
 QList<VCardLine> VCardLine::unfolded(const QByteArray& bytes)
 {
     QList<VCardLine> lines;
-    for (const VCardLine& physical : physicalLines(bytes)) {
-        VCardLine* last = lines.isEmpty() ? nullptr : &lines.last();
-        if (last && last->bytes.endsWith('=') && isQuotedPrintable(last->bytes)) {
-            last->bytes.chop(1);
-            last->bytes += physical.bytes;
-        } else if (last && (physical.bytes.startsWith(' ') || physical.bytes.startsWith('\t'))) {
-            last->bytes += physical.bytes.mid(1);
-        } else if (last && isBase64(last->bytes) && isBase64Continuation(physical.bytes)) {
-            last->bytes += physical.bytes;
-        } else {
-            lines.append(physical);
-            continue;
-        }
-        last->physical += physical.bytes;
-    }
+    VCardUnfolding unfolding([&lines](const VCardLine& line) { lines << line; });
+    unfolding.take(bytes, 1);
+    unfolding.finish();
     return lines;
 }
 

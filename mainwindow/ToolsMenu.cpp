@@ -53,6 +53,7 @@ const QString BackupCaption = QStringLiteral("پشتیبان‌گیری…");
 const QString MdbFilter = QStringLiteral("Access (*.mdb);;* (*)");
 const QString ImportingText = QStringLiteral("آوردن نشانی‌ها: %1 از %2");
 const QString ReadingText = QStringLiteral("خواندن پرونده…");
+const QString WritingText = QStringLiteral("نوشتن پرونده…");
 const QString VCardFilter = QStringLiteral("vCard (*.vcf *.vcard);;* (*)");
 const QString CsvFilter = QStringLiteral("CSV (*.csv *.txt);;* (*)");
 const QString LdifFilter = QStringLiteral("LDIF (*.ldif *.ldi);;* (*)");
@@ -253,8 +254,12 @@ void ToolsMenu::importWithProgress(
     MessageBox::information(summary.lines().join(u'\n'));
 }
 
-void ToolsMenu::showExported(int count, const QString& file)
+void ToolsMenu::exportWithProgress(const std::function<int()>& exportFile, const QString& file)
 {
+    // Written on a thread of its own, a contact at a time, while the windows go on.
+    int count = 0;
+    BackgroundWork::run(m_window, {WritingText, WritingText},
+                        [&](const BackgroundWork::Progress&) { count = exportFile(); });
     MessageBox::information(ExportedText.arg(UserText::persianNumber(count),
                                              UserText::leftToRightPart(QDir::toNativeSeparators(file))));
 }
@@ -267,7 +272,8 @@ void ToolsMenu::exportTo(int format)
         FileDialog::saveFile(m_window, dialog.exportCaption, dialog.filter, dialog.suggestedName);
     if (file.isEmpty())
         return;
-    showExported(ContactExchange::exportFile(databasePath(), file, exchange), file);
+    const QString database = databasePath();
+    exportWithProgress([&] { return ContactExchange::exportFile(database, file, exchange); }, file);
 }
 
 void ToolsMenu::exportSpreadsheet()
@@ -276,7 +282,8 @@ void ToolsMenu::exportSpreadsheet()
         FileDialog::saveFile(m_window, ExportXlsxCaption, XlsxFilter, QStringLiteral("contacts.xlsx"));
     if (file.isEmpty())
         return;
-    showExported(XlsxExport::write(databasePath(), file), file);
+    const QString database = databasePath();
+    exportWithProgress([&] { return XlsxExport::write(database, file); }, file);
 }
 
 void ToolsMenu::backUp()

@@ -56,7 +56,8 @@ private:
     // did; import reaches nothing of the windows.
     void
     importWithProgress(const std::function<ContactExchange::Summary(const ContactImportOptions&)>& import);
-    void showExported(int count, const QString& file);
+    // Runs an export on a thread of its own, then tells how many contacts it wrote to file.
+    void exportWithProgress(const std::function<int()>& exportFile, const QString& file);
     // One sync with its progress shown, then its summary.
     void syncWithProgress(const QString& password);
     // Runs the automatic sync every `minutes`; 0 stops it.

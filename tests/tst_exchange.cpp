@@ -91,6 +91,10 @@ private slots:
     void problemsInAFolderNameTheirFile();
     void malformedFilesAddNothing_data();
     void malformedFilesAddNothing();
+    void bigFilesGoBothWays_data();
+    void bigFilesGoBothWays();
+    void encodingShownPastTheFirstPiece_data();
+    void encodingShownPastTheFirstPiece();
 };
 
 // Files of other programs kept in tests/fixtures through the whole import: what
@@ -747,6 +751,125 @@ void ExchangeTest::problemsInAFolderNameTheirFile()
     QVERIFY(QDir().mkpath(empty));
     QVERIFY(importFailure(db, empty, ContactExchange::Format::VCard)
                 .contains(QStringLiteral("holds no contacts")));
+}
+
+void ExchangeTest::bigFilesGoBothWays_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("rejected"); // a record whose problem is on its line `rejectedAt`
+    QTest::addColumn<int>("rejectedAt");
+    QTest::addColumn<bool>("lineBreaks"); // whether the long address keeps its line breaks
+    QTest::newRow("CSV") << int(ContactExchange::Format::Csv)
+                         << QByteArray("bad,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r\n") << 1 << true;
+    QTest::newRow("vCard") << int(ContactExchange::Format::VCard)
+                           << QByteArray(
+                                  "BEGIN:VCARD\r\nFN:bad\r\nX-PHONEBOOK-GROUP-CODE:abc\r\nEND:VCARD\r\n")
+                           << 3 << true;
+    // LDIF joins the address lines into one value, which comes back split into Ad1 to Ad3.
+    QTest::newRow("LDIF") << int(ContactExchange::Format::Ldif)
+                          << QByteArray("dn: cn=bad\ncn: bad\nphonebookGroupCode: x\n") << 3 << false;
+}
+
+// Files larger than any piece the readers and writers hold: more contacts than a
+// server hands over at once, and one record (a long address) that runs across
+// pieces. Exported, read back whole; duplicates found against the store and
+// within the file; a rejected record at the very end leaves the store as it was.
+void ExchangeTest::bigFilesGoBothWays()
+{
+    QFETCH(int, format);
+    QFETCH(QByteArray, rejected);
+    QFETCH(int, rejectedAt);
+    QFETCH(bool, lineBreaks);
+    const auto exchangeFormat = ContactExchange::Format(format);
+    constexpr int Contacts = 6000;
+    TestDatabase db;
+    db.addGroup(1, QStringLiteral("دوستان"));
+    db.addGroup(2, QStringLiteral("همکاران"));
+    db.exec(
+        QStringLiteral("INSERT INTO Phone (Code, Name, Mobil, City) WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                       "ALL SELECT i + 1 FROM n WHERE i < %1) SELECT 1 + i % 2, 'مخاطب ' || i, '0912' || i, "
+                       "'تهران' FROM n")
+            .arg(Contacts));
+    const QStringList lines(30000, QStringLiteral("خیابان آزادی، کوچه ۱۲، پلاک ۳۴، طبقه دوم، واحد پنج"));
+    const QString longAddress = lines.join(lineBreaks ? u'\n' : u' ');
+    db.addContact(2, QStringLiteral("نشانی بلند"),
+                  {QString(), QString(), QString(), QStringLiteral("09120000000"), QString(), QString(),
+                   QString(), QString(), longAddress});
+    const QStringList stored = contactsOf(db);
+    const QString file = db.folder() + QStringLiteral("/contacts.out");
+    QCOMPARE(ContactExchange::exportFile(db.path(), file, exchangeFormat), Contacts + 1);
+    const QByteArray exported = readFile(file);
+    QVERIFY(exported.size() > 2 * 1024 * 1024);
+
+    const ContactExchange::Summary again = ContactExchange::importFile(db.path(), file, exchangeFormat);
+    QCOMPARE(again.contactsAdded, 0);
+    QCOMPARE(again.duplicatesSkipped, Contacts + 1);
+
+    // Every record twice: the second of each is one the file gave before.
+    const QString twice = db.folder() + QStringLiteral("/twice.out");
+    const qsizetype header = exchangeFormat == ContactExchange::Format::Csv ? exported.indexOf('\n') + 1 : 0;
+    writeFile(twice, exported + exported.mid(header));
+    db.exec(QStringLiteral("DELETE FROM Phone"));
+    const ContactExchange::Summary doubled = ContactExchange::importFile(db.path(), twice, exchangeFormat);
+    QCOMPARE(doubled.contactsAdded, Contacts + 1);
+    QCOMPARE(doubled.duplicatesSkipped, Contacts + 1);
+    QCOMPARE(contactsOf(db), stored);
+
+    const QString spoilt = db.folder() + QStringLiteral("/spoilt.out");
+    writeFile(spoilt, exported + rejected);
+    const QString failure = importFailure(db, spoilt, exchangeFormat);
+    const QString lineOfFault = QStringLiteral("line %1:").arg(exported.count('\n') + rejectedAt);
+    QVERIFY2(failure.contains(lineOfFault), qPrintable(lineOfFault + u' ' + failure.left(300)));
+    QCOMPARE(failure.count(QRegularExpression(QStringLiteral("line \\d+:"))), 1);
+    QCOMPARE(contactsOf(db), stored);
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Grp")), QStringList{QStringLiteral("2")});
+}
+
+void ExchangeTest::encodingShownPastTheFirstPiece_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("lastName"); // empty when the file is refused
+    QTest::addColumn<QString>("found");    // the encoding in the summary, or the line of the fault
+    // More than the megabyte a reader holds at once, all of it ASCII.
+    QByteArray ascii;
+    for (int i = 0; i < 80000; ++i)
+        ascii += "Contact " + QByteArray::number(i) + ",0912" + QByteArray::number(i) + "\r\n";
+    const QByteArray arabicYeh = QStringEncoder("windows-1256")(QStringLiteral("علي"));
+    QTest::newRow("windows-1256 after a long ASCII start")
+        << QByteArray("Name,Mobil\r\n" + ascii + arabicYeh + ",0935\r\n") << QStringLiteral("علی")
+        << QStringLiteral("Encoding: windows-1256.");
+    QTest::newRow("UTF-8 after a long ASCII start")
+        << QByteArray("Name,Mobil\r\n" + ascii + QStringLiteral("علی").toUtf8() + ",0935\r\n")
+        << QStringLiteral("علی") << QStringLiteral("Encoding: UTF-8.");
+    // The encoding shows early; a byte that does not fit comes megabytes later.
+    QTest::newRow("a stray byte long after UTF-8 showed")
+        << QByteArray("Name,Mobil\r\n" + QStringLiteral("علی").toUtf8() + ",0935\r\n" + ascii + ascii +
+                      "bad\xFF,0\r\n")
+        << QString() << QStringLiteral("line %1:").arg(2 + 2 * 80000 + 1);
+}
+
+// The encoding is found from a bounded part of the file: past an ASCII start
+// as long as any piece, and a later byte that does not fit still refuses it.
+void ExchangeTest::encodingShownPastTheFirstPiece()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, lastName);
+    QFETCH(QString, found);
+    TestDatabase db;
+    const QString file = db.folder() + QStringLiteral("/late.csv");
+    writeFile(file, content);
+    if (lastName.isEmpty()) {
+        const QString failure = importFailure(db, file, ContactExchange::Format::Csv);
+        QVERIFY2(failure.contains(found + QStringLiteral(" a byte that is not UTF-8")), qPrintable(failure));
+        QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM Phone")), QStringList{QStringLiteral("0")});
+        return;
+    }
+    const ContactExchange::Summary summary =
+        ContactExchange::importFile(db.path(), file, ContactExchange::Format::Csv);
+    QVERIFY2(summary.lines().contains(found), qPrintable(summary.lines().join(u'\n')));
+    QCOMPARE(summary.contactsAdded, 80001);
+    QCOMPARE(db.rows(QStringLiteral("SELECT Name FROM Phone ORDER BY Row DESC LIMIT 1")),
+             QStringList{lastName});
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)

@@ -42,9 +42,9 @@ void XlsxExportTest::cellsAreTextInRowOrder()
     const QString file = db.folder() + QStringLiteral("/contacts.xlsx");
     QCOMPARE(XlsxExport::write(db.path(), file), 2);
 
-    const QString strings = part(file, QStringLiteral("xl/sharedStrings.xml"));
+    // Rows are written as they are read, each cell's text inline in the sheet.
     const QString sheet = part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
-    QVERIFY2(!strings.isEmpty() && !sheet.isEmpty(), "the workbook has its shared strings and its sheet");
+    QVERIFY2(!sheet.isEmpty(), "the workbook has its sheet");
     const QStringList expected{
         QStringLiteral("<t>Code</t>"),        QStringLiteral("<t>GroupName</t>"),
         QStringLiteral("<t>1</t>"),           QStringLiteral("<t>مریم کریمی</t>"),
@@ -54,7 +54,7 @@ void XlsxExportTest::cellsAreTextInRowOrder()
         QStringLiteral("<t>1e5</t>")};
     qsizetype previous = -1;
     for (const QString& text : expected) {
-        const qsizetype at = strings.indexOf(text);
+        const qsizetype at = sheet.indexOf(text);
         QVERIFY2(at > previous, qPrintable(text)); // header first, then the contacts in Row order
         previous = at;
     }
@@ -62,7 +62,7 @@ void XlsxExportTest::cellsAreTextInRowOrder()
     // Header 15 cells; the first contact fills 9 (Code, Row and group included), the second 4.
     const qsizetype cells = sheet.count(QStringLiteral("<c "));
     QCOMPARE(cells, 15 + 9 + 4);
-    QCOMPARE(sheet.count(QStringLiteral(" t=\"s\"")), cells);
+    QCOMPARE(sheet.count(QStringLiteral(" t=\"inlineStr\"")), cells);
 }
 
 void XlsxExportTest::neverOverwritesNorLeavesHalfFiles()
