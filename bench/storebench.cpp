@@ -892,9 +892,9 @@ void benchChosenContact(Connection& connection)
 constexpr double BlockLimitMs = 100;
 constexpr int WatchIntervalMs = 5;
 // How long an event may take before its figures say "timed out".
-constexpr int EventTimeoutMs = 600000;
-// How far down the shown rows a changed contact is looked for; its name, unchanged,
-// keeps it near the top where it was chosen.
+constexpr int EventTimeoutMs = 180000;
+// How far from the top and from the end of the shown rows a changed contact is looked
+// for; its name, unchanged, keeps it near where it was chosen.
 constexpr int ChangedRowReach = 5000;
 // The contacts' text columns, whose stored bytes the memory is compared with.
 const char* const TextColumns[] = {"Name",    "Home", "Company", "Fax", "Mobil", "City",
@@ -1080,11 +1080,22 @@ QByteArray statementOf(const QueryDataset& query)
     return query.SQL.Text().toUtf8();
 }
 
+ContactIndex* keptContacts();
+bool contactsCurrent();
+int shownGridRows();
+
 void printEvent(const char* title, const EventFigures& figures, double rawEngineMs)
 {
     std::printf("  %s\n", title);
-    if (!figures.finished)
-        std::printf("  %-56s %10s\n", "  the new rows shown", "timed out");
+    if (!figures.finished) {
+        ContactIndex* contacts = keptContacts();
+        std::printf("  %-56s %10s (grid %d rows, QuerySearch %d, contacts %s)\n", "  the new rows shown",
+                    "timed out", shownGridRows(), DM->QuerySearch->RecordCount(),
+                    !contacts               ? "not made"
+                    : contacts->isReading() ? "being read"
+                    : contactsCurrent()     ? "current"
+                                            : "out of date");
+    }
     printTarget("  longest block of the window's thread", figures.blockMs, "ms", BlockLimitMs);
     printInfo("  raw engine stepping the event's statements", rawEngineMs, "ms");
     printInfo("  the grid showed no rows", figures.emptyMs, "ms");
@@ -1126,8 +1137,13 @@ int shownPlace(const Dataset& dataset, qint64 row)
     const Field* rowField = contactField(dataset, QStringLiteral("Row"));
     if (!dataset.Active() || !rowField)
         return -1;
-    const int reach = std::min(dataset.RecordCount(), ChangedRowReach);
-    for (int place = 0; place < reach; ++place) {
+    // A contact whose name the store sorts last (a null name on a server) is near the end.
+    const int count = dataset.RecordCount();
+    for (int place = 0; place < std::min(count, ChangedRowReach); ++place) {
+        if (dataset.displayValue(place, *rowField).toLongLong() == row)
+            return place;
+    }
+    for (int place = std::max(ChangedRowReach, count - ChangedRowReach); place < count; ++place) {
         if (dataset.displayValue(place, *rowField).toLongLong() == row)
             return place;
     }
@@ -1150,6 +1166,19 @@ void changeElsewhere(const QString& ad3, qint64 row)
     Connection other;
     other.open(DM->ADOConnection.path());
     other.execute(QStringLiteral("UPDATE Phone SET Ad3 = '%1' WHERE Row = %2").arg(ad3).arg(row));
+}
+
+// When an event timed out: where the grid shows the changed contact, and with what.
+void explainChange(const EventFigures& figures, qint64 row, const QString& value)
+{
+    const Dataset* shown = shownDataset();
+    if (figures.finished || !shown)
+        return;
+    const int place = shownPlace(*shown, row);
+    const Field* ad3 = contactField(*shown, QStringLiteral("Ad3"));
+    std::printf("    the contact of Row %lld: place %d, Ad3 '%s' for '%s'\n", row, place,
+                place >= 0 && ad3 ? qPrintable(shown->displayValue(place, *ad3).toString()) : "",
+                qPrintable(value));
 }
 
 ContactIndex* keptContacts()
@@ -1237,6 +1266,7 @@ int eventsChild(int& argc, char** argv)
         shownGridRows);
     printEvent("the entry window's edit OK (Enter on the first row)", figures,
                rawMs({statementOf(*DM->QuerySearch)}));
+    explainChange(figures, chosen, edited);
 
     // Its delete OK on the first contact shown, the window then closed.
     chosen = chooseFirstShownRow();
@@ -1276,6 +1306,7 @@ int eventsChild(int& argc, char** argv)
         shownGridRows);
     printEvent("the group search's edit OK ('دوست', Enter on the first row)", figures,
                rawMs({statementOf(*DM->ADOQuery2), statementOf(*DM->QuerySearch)}));
+    explainChange(figures, chosen, editedInGroup);
 
     // Another desk changes a contact; then one letter typed into the name edit: the
     // contacts in memory are read again before the result shows.
@@ -1323,6 +1354,7 @@ int eventsChild(int& argc, char** argv)
                            },
                            shownGridRows);
     printEvent("F7 after another desk changed a contact", figures, rawMs({statementOf(*DM->QuerySearch)}));
+    explainChange(figures, chosen, changedElsewhere);
     const double reReadPeak = statusMiB("VmHWM:");
     printInfo("resident before that re-read", beforeReRead, "MiB");
     printTarget("resident at the peak of that re-read", reReadPeak, "MiB", memoryLimit);
@@ -1336,8 +1368,10 @@ int eventsChild(int& argc, char** argv)
         QFile file(csv);
         if (!file.open(QIODevice::WriteOnly))
             std::printf("  cannot write %s\n", qPrintable(csv));
-        file.write(
-            QStringLiteral("Name,Mobile Phone\r\nمخاطب آورده‌شده,09120000000\r\n").toUtf8());
+        // A name of its own, not the same as one imported into the same store before.
+        file.write(QStringLiteral("Name,Mobile Phone\r\nمخاطب آورده‌شده %1,09120000000\r\n")
+                       .arg(QCoreApplication::applicationPid())
+                       .toUtf8());
     }
     QAction* importCsv = toolsCommand(QStringLiteral("آوردن نشانی‌ها از CSV…"));
     const int boxesBefore = MessageBox::shownCount();
