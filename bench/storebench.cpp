@@ -790,7 +790,7 @@ bool runChild(const QString& folder, const char* option, const QString& server =
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)});
-    if (child.waitForStarted() && child.waitForFinished(600000) && child.exitCode() == 0)
+    if (child.waitForStarted() && child.waitForFinished(3600000) && child.exitCode() == 0)
         return true;
     std::printf("  the %s child failed: %s\n%s\n", option, qPrintable(child.errorString()),
                 child.readAllStandardError().constData());
