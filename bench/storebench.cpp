@@ -4,15 +4,21 @@
 // of a time. "storebench --search-memory 200000" prints instead the program's
 // resident memory after its search window was opened, used and closed;
 // "storebench --one-key 20000" types one key on the server PHONEBOOK_BENCH_SERVER
-// names, between two session names that its statement log shows.
+// names, between two session names that its statement log shows. "storebench
+// --events 1000000" prints only the start-up and, each in the whole program driven
+// through its windows, the events that read the contacts again: the longest block of
+// the window's thread, how long the grid showed no rows, the resident memory.
 
 #include "app/Startup.h"
 #include "browse/UnitSearch.h"
 #include "data/UnitDM.h"
+#include "entry/UnitSabt.h"
+#include "mainwindow/ToolsMenu.h"
 #include "mainwindow/UnitMain.h"
 #include "search/ContactIndex.h"
 #include "search/SearchQuery.h"
 #include "store/Connection.h"
+#include "store/DataSource.h"
 #include "store/DatabaseError.h"
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
@@ -21,13 +27,20 @@
 #include "widgets/Application.h"
 #include "widgets/BitBtn.h"
 #include "widgets/DBGrid.h"
+#include "widgets/FileDialog.h"
 #include "widgets/LabeledEdit.h"
+#include "widgets/MessageBox.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -58,6 +71,8 @@ const char* const SearchMemoryOption = "--search-memory";
 const char* const SearchMemoryChildOption = "--search-memory-child";
 const char* const OneKeyOption = "--one-key";
 const char* const OneKeyChildOption = "--one-key-child";
+const char* const EventsOption = "--events";
+const char* const EventsChildOption = "--events-child";
 // Fewer at a million contacts, where the raw engine takes seconds a key.
 int KeyReleases = 50;
 // Key release to the first screen of the new rows: one letter at 100 000 contacts
@@ -78,6 +93,14 @@ const QByteArray StartupStatements[] = {
     "SELECT Grp.Code, Grp.Name, Phone.Name, Phone.Home, Phone.Company, Phone.Fax, Phone.Mobil, Phone.City, "
     "Phone.Factory, Phone.Pish, Phone.Postcod, Phone.Ad1, Phone.Ad2, Phone.Ad3, Phone.Row\r\n"
     "FROM Grp INNER JOIN Phone ON Grp.Code = Phone.Code;\r\n",
+};
+
+// The same statements on a server, whose tables have no _rowid_.
+const QByteArray ServerStartupStatements[] = {
+    "SELECT * FROM Phone",
+    "SELECT * FROM Grp",
+    StartupStatements[2],
+    StartupStatements[3],
 };
 
 // Wall-clock time, comparable between the bench and its child process.
@@ -320,11 +343,16 @@ struct StartupSample
 
 // Runs the program's start-up once in a child process; returns false when the
 // child did not reach the main window's event loop.
-bool runStartupChild(const QString& folder, StartupSample& sample, QString& childErrors)
+bool runStartupChild(const QString& folder, const QString& server, StartupSample& sample,
+                     QString& childErrors)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (server.isEmpty())
+        environment.remove(QStringLiteral("PHONEBOOK_DATABASE"));
+    else
+        environment.insert(QStringLiteral("PHONEBOOK_DATABASE"), server);
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(folder);
     const qint64 started = realtimeNs();
@@ -350,9 +378,20 @@ bool runStartupChild(const QString& folder, StartupSample& sample, QString& chil
     return true;
 }
 
-void benchStartup(Connection& connection, const QString& folder)
+// The raw engine on the program's store: sqlite3 on the file, libpq on a server.
+RawRead rawRead(const Connection& connection, const QByteArray& sql)
 {
-    printSection("(b) Start-up to the main window's event loop");
+    return connection.server() ? fetchAll(connection.server(), sql) : stepAll(connection.handle(), sql);
+}
+
+// The start-up on the store connection holds, the file of folder or the server named; the
+// raw engine runs the statements the data module runs while the program starts.
+void benchStartup(Connection& connection, const QString& folder, const QString& server = {})
+{
+    printSection(server.isEmpty()
+                     ? "(b) Start-up to the main window's event loop"
+                     : "(b) Start-up to the main window's event loop, the program on the server");
+    const QByteArray* startupStatements = server.isEmpty() ? StartupStatements : ServerStartupStatements;
     const size_t statementCount = std::size(StartupStatements);
     std::vector<double> fromStart, fromMain, totals;
     std::vector<std::vector<double>> samples(statementCount);
@@ -361,7 +400,7 @@ void benchStartup(Connection& connection, const QString& folder)
     for (int round = 0; round <= StartupRepetitions; ++round) {
         StartupSample sample;
         QString errors;
-        if (!runStartupChild(folder, sample, errors)) {
+        if (!runStartupChild(folder, server, sample, errors)) {
             std::printf("  the start-up child failed:\n%s\n", qPrintable(errors));
             return;
         }
@@ -370,7 +409,7 @@ void benchStartup(Connection& connection, const QString& folder)
         double total = 0;
         for (size_t i = 0; i < statementCount; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            rows[i] = stepAll(connection.handle(), StartupStatements[i]).rows;
+            rows[i] = rawRead(connection, startupStatements[i]).rows;
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             total += ms;
@@ -392,12 +431,15 @@ void benchStartup(Connection& connection, const QString& folder)
     printTiming("main() -> event loop, inside the child", inProcess);
     printTiming("raw engine, the four start-up statements together", engine);
     for (size_t i = 0; i < samples.size(); ++i) {
-        const QByteArray line = QByteArray(StartupStatements[i]).replace("\r\n", " ").left(44);
+        const QByteArray line = QByteArray(startupStatements[i]).replace("\r\n", " ").left(44);
         const QByteArray label = "  " + line + " (" + QByteArray::number(rows[i]) + " rows)";
         printTiming(label.constData(), summarize(samples[i]));
     }
-    printTarget("process start -> event loop (median)", process.median, "ms", 1000);
-    printTarget("ratio start-up / raw engine (medians)", process.median / engine.median, "x", 2.0);
+    printTarget("process start -> event loop (median)", process.median, "ms", server.isEmpty() ? 1000 : 1500);
+    if (server.isEmpty())
+        printTarget("ratio start-up / raw engine (medians)", process.median / engine.median, "x", 2.0);
+    else
+        printInfo("ratio start-up / raw engine (medians)", process.median / engine.median, "x");
     printInfo("ratio main() -> loop / raw engine (medians), for scale", inProcess.median / engine.median,
               "x");
 }
@@ -748,7 +790,7 @@ bool runChild(const QString& folder, const char* option, const QString& server =
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(option)});
-    if (child.waitForStarted() && child.waitForFinished(600000) && child.exitCode() == 0)
+    if (child.waitForStarted() && child.waitForFinished(3600000) && child.exitCode() == 0)
         return true;
     std::printf("  the %s child failed: %s\n%s\n", option, qPrintable(child.errorString()),
                 child.readAllStandardError().constData());
@@ -844,6 +886,572 @@ void benchChosenContact(Connection& connection)
     printInfo("ratio of the writes (medians)", timings[1].median / timings[3].median, "x");
 }
 
+// The figures of the events that read the contacts again, each beside the raw engine
+// stepping the statements the event runs and beside the limit: no event blocks the
+// window's thread for more than this.
+constexpr double BlockLimitMs = 100;
+constexpr int WatchIntervalMs = 5;
+// How long an event may take before its figures say "timed out".
+constexpr int EventTimeoutMs = 180000;
+// How far from the top and from the end of the shown rows a changed contact is looked
+// for; its name, unchanged, keeps it near where it was chosen.
+constexpr int ChangedRowReach = 5000;
+// The contacts' text columns, whose stored bytes the memory is compared with.
+const char* const TextColumns[] = {"Name",    "Home", "Company", "Fax", "Mobil", "City",
+                                   "Factory", "Pish", "Postcod", "Ad1", "Ad2",   "Ad3"};
+
+// The bytes of the contacts' text cells as the store keeps them, summed with SQL.
+double storedTextBytes(const Connection& connection)
+{
+    QByteArrayList sums;
+    for (const char* column : TextColumns)
+        sums << (connection.server() ? QByteArray("coalesce(sum(octet_length(") + column + "::text)), 0)"
+                                     : QByteArray("total(length(CAST(") + column + " AS BLOB)))");
+    const QByteArray sql = "SELECT " + sums.join(" + ") + " FROM Phone";
+    if (connection.server()) {
+        PGresult* result = PQexec(connection.server(), sql.constData());
+        const double bytes =
+            PQresultStatus(result) == PGRES_TUPLES_OK ? std::atof(PQgetvalue(result, 0, 0)) : -1;
+        PQclear(result);
+        return bytes;
+    }
+    sqlite3_stmt* statement = nullptr;
+    double bytes = -1;
+    if (sqlite3_prepare_v2(connection.handle(), sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        bytes = sqlite3_column_double(statement, 0);
+    sqlite3_finalize(statement);
+    return bytes;
+}
+
+qint64 contactCount(const Connection& connection)
+{
+    const RawRead read = rawRead(connection, "SELECT Row FROM Phone");
+    return read.rows;
+}
+
+// One line of /proc/self/status, in MiB.
+double statusMiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+// Starts the peak resident set (VmHWM) again from what is resident now.
+void resetResidentPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        std::printf("  cannot reset the peak resident set: %s\n", qPrintable(clearRefs.errorString()));
+}
+
+// A timer on the window's thread that notes its own lateness: the largest gap between
+// two firings, less the interval, is the longest time the thread answered nothing.
+// On each firing it also notes whether the rows shown are none.
+class ThreadWatch : public QObject
+{
+public:
+    explicit ThreadWatch(std::function<int()> shownRows) : m_shownRows(std::move(shownRows))
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(WatchIntervalMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { fire(); });
+        m_last = std::chrono::steady_clock::now();
+        m_wasEmpty = m_shownRows() == 0;
+        m_timer.start();
+    }
+
+    void stop()
+    {
+        fire();
+        m_timer.stop();
+    }
+
+    double longestBlockMs() const { return m_longestBlockMs; }
+    double emptyMs() const { return m_emptyMs; }
+
+private:
+    void fire()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
+        m_longestBlockMs = std::max(m_longestBlockMs, gap - WatchIntervalMs);
+        if (m_wasEmpty)
+            m_emptyMs += gap;
+        m_wasEmpty = m_shownRows() == 0;
+        m_last = now;
+    }
+
+    std::function<int()> m_shownRows;
+    QTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+    bool m_wasEmpty = false;
+    double m_longestBlockMs = 0;
+    double m_emptyMs = 0;
+};
+
+// Every message box not answered in advance, answered with its default button once it
+// is up, as a user who reads it and presses Enter.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show) {
+            QTimer::singleShot(0, box, [box] {
+                QAbstractButton* button = box->defaultButton()
+                                              ? static_cast<QAbstractButton*>(box->defaultButton())
+                                              : box->escapeButton();
+                if (button)
+                    button->click();
+                else
+                    box->done(QMessageBox::Ok);
+            });
+        }
+        return false;
+    }
+};
+
+struct EventFigures
+{
+    double blockMs = 0;
+    double emptyMs = 0;
+    double totalMs = 0;
+    bool finished = false;
+};
+
+// Runs event from the window's event loop, as the user's key or click does, and goes on
+// running the loop until finished says the new rows are shown (polled every 10 ms), or
+// EventTimeoutMs has passed. shownRows tells how many rows the window shows.
+EventFigures measureEvent(const std::function<void()>& event, const std::function<bool()>& finished,
+                          const std::function<int()>& shownRows)
+{
+    EventFigures figures;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!figures.finished && finished()) {
+            figures.finished = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(EventTimeoutMs, &loop, &QEventLoop::quit);
+    ThreadWatch watch(shownRows);
+    const auto start = std::chrono::steady_clock::now();
+    QTimer::singleShot(0, &loop, [&] {
+        poll.start();
+        try {
+            event();
+        } catch (const std::exception& error) {
+            std::printf("  the event failed: %s\n", error.what());
+            loop.quit();
+        }
+    });
+    loop.exec();
+    watch.stop();
+    figures.totalMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    figures.blockMs = watch.longestBlockMs();
+    figures.emptyMs = watch.emptyMs();
+    return figures;
+}
+
+// The raw engine stepping statements one after the other on the program's connection.
+double rawMs(const QList<QByteArray>& statements)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const QByteArray& sql : statements)
+        rawRead(DM->ADOConnection, sql);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+QByteArray statementOf(const QueryDataset& query)
+{
+    return query.SQL.Text().toUtf8();
+}
+
+ContactIndex* keptContacts();
+bool contactsCurrent();
+int shownGridRows();
+
+void printEvent(const char* title, const EventFigures& figures, double rawEngineMs)
+{
+    std::printf("  %s\n", title);
+    if (!figures.finished) {
+        ContactIndex* contacts = keptContacts();
+        std::printf("  %-56s %10s (grid %d rows, QuerySearch %d, contacts %s)\n", "  the new rows shown",
+                    "timed out", shownGridRows(), DM->QuerySearch->RecordCount(),
+                    !contacts               ? "not made"
+                    : contacts->isReading() ? "being read"
+                    : contactsCurrent()     ? "current"
+                                            : "out of date");
+    }
+    printTarget("  longest block of the window's thread", figures.blockMs, "ms", BlockLimitMs);
+    printInfo("  raw engine stepping the event's statements", rawEngineMs, "ms");
+    printInfo("  the grid showed no rows", figures.emptyMs, "ms");
+    printInfo("  event to the new rows shown", figures.totalMs, "ms");
+    std::fflush(stdout);
+}
+
+// The dataset the search window's grid shows, if the window is open.
+Dataset* shownDataset()
+{
+    if (!FormSearch || !FormSearch->isVisible() || !FormSearch->DBGrid1->dataSource())
+        return nullptr;
+    return FormSearch->DBGrid1->dataSource()->DataSet();
+}
+
+int shownGridRows()
+{
+    return shownDataset() ? FormSearch->DBGrid1->model()->rowCount() : -1;
+}
+
+Field* contactField(const Dataset& dataset, const QString& column)
+{
+    Field* field = dataset.FindField(column);
+    return field ? field : dataset.FindField(QStringLiteral("Phone.") + column);
+}
+
+// The row the grid shows first, chosen as the user chooses it, and its Row.
+qint64 chooseFirstShownRow()
+{
+    Dataset* shown = shownDataset();
+    shown->First();
+    FormSearch->DBGrid1->setFocus();
+    return contactField(*shown, QStringLiteral("Row"))->Value().toLongLong();
+}
+
+// Where among the first rows dataset shows the contact of Row row is; -1 when not there.
+int shownPlace(const Dataset& dataset, qint64 row)
+{
+    const Field* rowField = contactField(dataset, QStringLiteral("Row"));
+    if (!dataset.Active() || !rowField)
+        return -1;
+    // A contact whose name the store sorts last (a null name on a server) is near the end.
+    const int count = dataset.RecordCount();
+    for (int place = 0; place < std::min(count, ChangedRowReach); ++place) {
+        if (dataset.displayValue(place, *rowField).toLongLong() == row)
+            return place;
+    }
+    for (int place = std::max(ChangedRowReach, count - ChangedRowReach); place < count; ++place) {
+        if (dataset.displayValue(place, *rowField).toLongLong() == row)
+            return place;
+    }
+    return -1;
+}
+
+// Whether dataset shows the contact of Row row with value in its column Ad3.
+bool showsChange(const Dataset* dataset, qint64 row, const QString& value)
+{
+    if (!dataset)
+        return false;
+    const int place = shownPlace(*dataset, row);
+    const Field* ad3 = contactField(*dataset, QStringLiteral("Ad3"));
+    return place >= 0 && ad3 && dataset->displayValue(place, *ad3).toString() == value;
+}
+
+// Another desk's change: a connection of its own writes Ad3 of the contact of Row row.
+void changeElsewhere(const QString& ad3, qint64 row)
+{
+    Connection other;
+    other.open(DM->ADOConnection.path());
+    other.execute(QStringLiteral("UPDATE Phone SET Ad3 = '%1' WHERE Row = %2").arg(ad3).arg(row));
+}
+
+// When an event timed out: where the grid shows the changed contact, and with what.
+void explainChange(const EventFigures& figures, qint64 row, const QString& value)
+{
+    const Dataset* shown = shownDataset();
+    if (figures.finished || !shown)
+        return;
+    const int place = shownPlace(*shown, row);
+    const Field* ad3 = contactField(*shown, QStringLiteral("Ad3"));
+    std::printf("    the contact of Row %lld: place %d, Ad3 '%s' for '%s'\n", row, place,
+                place >= 0 && ad3 ? qPrintable(shown->displayValue(place, *ad3).toString()) : "",
+                qPrintable(value));
+}
+
+ContactIndex* keptContacts()
+{
+    return DM->findChild<ContactIndex*>();
+}
+
+bool contactsCurrent()
+{
+    ContactIndex* contacts = keptContacts();
+    return contacts && !contacts->isReading() && contacts->holdsCurrentContacts();
+}
+
+// Presses Enter (or Delete) on the search window's grid, and in the entry window that comes
+// up does what the user does there.
+void openChosenContact(Qt::Key key, const std::function<void()>& inEntryWindow)
+{
+    QTimer::singleShot(0, FSabt, inEntryWindow);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                    key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+    QApplication::sendEvent(FormSearch->DBGrid1, &press);
+}
+
+// Waits, running the event loop, until condition holds; false after a timeout.
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(EventTimeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QAction* toolsCommand(const QString& caption)
+{
+    for (QAction* action : FormMain->Tools->menu()->actions()) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+// The child of --events: the whole program on the database of the run, driven through
+// its windows; each event measured from the window's own thread.
+int eventsChild(int& argc, char** argv)
+{
+    Application application(argc, argv);
+    BoxAnswerer boxes;
+    CreateProgramObjects();
+    CloseSplash();
+    FormMain->Show();
+    QCoreApplication::processEvents();
+    const double startupResident = statusMiB("VmRSS:");
+    const double textMiB = storedTextBytes(DM->ADOConnection) / (1024 * 1024);
+    const qint64 contacts = contactCount(DM->ADOConnection);
+    std::printf("  %-56s %10lld\n", "contacts", contacts);
+    printInfo("stored text of the contacts", textMiB, "MiB");
+    const double memoryLimit = 2 * textMiB;
+    printTarget("resident, main window shown", startupResident, "MiB", memoryLimit);
+    std::fflush(stdout);
+
+    // The first F7: the search window opens on every contact by name, the contacts kept
+    // in memory read for the first time.
+    EventFigures figures =
+        measureEvent([] { FormMain->N7->trigger(); },
+                     [contacts] { return shownGridRows() == contacts && contactsCurrent(); }, shownGridRows);
+    printEvent("the first F7: the search window on every contact", figures,
+               rawMs({statementOf(*DM->QuerySearch)}));
+    printTarget("resident, search window open, its rows shown", statusMiB("VmRSS:"), "MiB", memoryLimit);
+
+    // The entry window's edit OK on the first contact shown.
+    qint64 chosen = chooseFirstShownRow();
+    const QString edited = QStringLiteral("نشانی ویرایش‌شده");
+    figures = measureEvent(
+        [&] {
+            openChosenContact(Qt::Key_Return, [&] {
+                FSabt->ad3->setText(edited);
+                MessageBox::setNextAnswer(QMessageBox::Ok);
+                FSabt->BitBtn2->click();
+            });
+        },
+        [&] { return shownGridRows() == contacts && showsChange(shownDataset(), chosen, edited); },
+        shownGridRows);
+    printEvent("the entry window's edit OK (Enter on the first row)", figures,
+               rawMs({statementOf(*DM->QuerySearch)}));
+    explainChange(figures, chosen, edited);
+
+    // Its delete OK on the first contact shown, the window then closed.
+    chosen = chooseFirstShownRow();
+    figures = measureEvent(
+        [&] {
+            openChosenContact(Qt::Key_Delete, [] {
+                MessageBox::setNextAnswer(QMessageBox::Yes);
+                FSabt->BitBtn3->click();
+                FSabt->BitBtn1->click();
+            });
+        },
+        [&] { return shownGridRows() == contacts - 1 && shownPlace(*shownDataset(), chosen) < 0; },
+        shownGridRows);
+    printEvent("the entry window's delete OK (Delete on the first row)", figures,
+               rawMs({statementOf(*DM->QuerySearch)}));
+
+    // The group search, then the edit of its first row: the entry window runs the name
+    // search again, the search window its group search.
+    typeKeys(FormSearch->EditSearchCode, QStringLiteral("دوست"));
+    if (!waitUntil([] { return shownDataset() == DM->ADOQuery2 && DM->ADOQuery2->RecordCount() > 0; }))
+        std::printf("  the group search showed no rows\n");
+    const int groupRows = shownGridRows();
+    chosen = chooseFirstShownRow();
+    const QString editedInGroup = QStringLiteral("نشانی ویرایش‌شده در گروه");
+    figures = measureEvent(
+        [&] {
+            openChosenContact(Qt::Key_Return, [&] {
+                FSabt->ad3->setText(editedInGroup);
+                MessageBox::setNextAnswer(QMessageBox::Ok);
+                FSabt->BitBtn2->click();
+            });
+        },
+        [&] {
+            return shownGridRows() == groupRows && showsChange(shownDataset(), chosen, editedInGroup) &&
+                   DM->QuerySearch->Active() && DM->QuerySearch->RecordCount() == contacts - 1;
+        },
+        shownGridRows);
+    printEvent("the group search's edit OK ('دوست', Enter on the first row)", figures,
+               rawMs({statementOf(*DM->ADOQuery2), statementOf(*DM->QuerySearch)}));
+    explainChange(figures, chosen, editedInGroup);
+
+    // Another desk changes a contact; then one letter typed into the name edit: the
+    // contacts in memory are read again before the result shows.
+    changeElsewhere(QStringLiteral("نشانی از میز دیگر"), chosen);
+    const SearchQuery oneLetter = SearchQuery::byName(QStringLiteral("ا"));
+    const QByteArray oneLetterStatement = oneLetter.statement().join(u'\n').toUtf8();
+    const qint64 oneLetterRows = rawRead(DM->ADOConnection, oneLetterStatement).rows;
+    figures = measureEvent(
+        [] {
+            FormSearch->ESearch->setFocus();
+            FormSearch->ESearch->clear();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ا"));
+            QApplication::sendEvent(FormSearch->ESearch, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ا"));
+            QApplication::sendEvent(FormSearch->ESearch, &release);
+        },
+        [oneLetterRows] {
+            return shownDataset() == DM->QuerySearch && shownGridRows() == oneLetterRows && contactsCurrent();
+        },
+        shownGridRows);
+    printEvent("the key 'ا' in the name edit after another desk changed a contact", figures,
+               rawMs({oneLetterStatement}));
+
+    // Every contact by name, back to the main window; another desk changes the first of
+    // them; F7 again. The peak of the resident set is that of the re-read.
+    FormSearch->BitBtn3->click();
+    if (!waitUntil(
+            [contacts] { return shownDataset() == DM->QuerySearch && shownGridRows() == contacts - 1; }))
+        std::printf("  the button listing every contact showed no rows\n");
+    FormSearch->BitBtn1->click();
+    QCoreApplication::processEvents();
+    chosen = DM->QuerySearch->Active() && DM->QuerySearch->RecordCount() > 0
+                 ? (DM->QuerySearch->First(),
+                    contactField(*DM->QuerySearch, QStringLiteral("Row"))->Value().toLongLong())
+                 : 1;
+    const QString changedElsewhere = QStringLiteral("نشانی دیگر از میز دیگر");
+    changeElsewhere(changedElsewhere, chosen);
+    resetResidentPeak();
+    const double beforeReRead = statusMiB("VmRSS:");
+    figures = measureEvent([] { FormMain->N7->trigger(); },
+                           [&] {
+                               return shownGridRows() == contacts - 1 &&
+                                      showsChange(shownDataset(), chosen, changedElsewhere) &&
+                                      contactsCurrent();
+                           },
+                           shownGridRows);
+    printEvent("F7 after another desk changed a contact", figures, rawMs({statementOf(*DM->QuerySearch)}));
+    explainChange(figures, chosen, changedElsewhere);
+    const double reReadPeak = statusMiB("VmHWM:");
+    printInfo("resident before that re-read", beforeReRead, "MiB");
+    printTarget("resident at the peak of that re-read", reReadPeak, "MiB", memoryLimit);
+
+    // The tools menu's CSV import of one contact, from the main window; the datasets
+    // shown are read again.
+    FormSearch->BitBtn1->click();
+    QCoreApplication::processEvents();
+    const QString csv = QDir::current().filePath(QStringLiteral("one-contact.csv"));
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::WriteOnly))
+            std::printf("  cannot write %s\n", qPrintable(csv));
+        // A name of its own, not the same as one imported into the same store before.
+        file.write(QStringLiteral("Name,Mobile Phone\r\nمخاطب آورده‌شده %1,09120000000\r\n")
+                       .arg(QCoreApplication::applicationPid())
+                       .toUtf8());
+    }
+    QAction* importCsv = toolsCommand(QStringLiteral("آوردن نشانی‌ها از CSV…"));
+    const int boxesBefore = MessageBox::shownCount();
+    figures = measureEvent(
+        [&] {
+            FileDialog::setNextAnswer(csv);
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            importCsv->trigger();
+        },
+        [&] {
+            return MessageBox::shownCount() > boxesBefore && DM->QuerySearch->Active() &&
+                   DM->QuerySearch->RecordCount() == contacts &&
+                   (!DM->TableSabt->Active() || DM->TableSabt->RecordCount() == contacts);
+        },
+        [] { return DM->QuerySearch->Active() ? DM->QuerySearch->RecordCount() : 0; });
+    QList<QByteArray> reopened;
+    for (const QueryDataset* query : {DM->QuerySearch, DM->QueryMaster, DM->ADOQuery2}) {
+        if (query->Active())
+            reopened << statementOf(*query);
+    }
+    reopened << "SELECT * FROM Phone"
+             << "SELECT * FROM Grp";
+    printEvent("the tools menu's import of one contact from CSV (main window)", figures, rawMs(reopened));
+    std::printf("  %-56s %s\n", "  the import's box said",
+                qPrintable(MessageBox::lastText().simplified().left(60)));
+    std::fflush(stdout);
+    DestroyProgramObjects();
+    return 0;
+}
+
+// The events at the count of the run, on the file and, with PHONEBOOK_BENCH_SERVER, on
+// that server: the start-up, then the events child.
+int runEvents(const QString& folder)
+{
+    std::printf(
+        "storebench --events: the window's thread while the contacts are read again, resident memory, "
+        "start-up\n"
+        "\n"
+        "Each event runs in a child process with the whole program on the offscreen platform, driven\n"
+        "through its windows, one after the other: the first F7, the entry window's edit OK and delete\n"
+        "OK on the first row shown, the group search's edit OK, a key in the name edit and F7, each\n"
+        "after another desk changed a contact, the tools menu's import of one contact from CSV.\n"
+        "A %d ms precise timer on the window's thread\n"
+        "notes its own lateness: the longest block is the largest gap between two firings, less %d ms,\n"
+        "from the event until its new rows are shown (polled every 10 ms), beside the limit and the\n"
+        "raw engine stepping the statements the event runs (what a window that blocks waits for).\n"
+        "The grid showed no rows: the time the timer found the grid empty. Resident memory is VmRSS,\n"
+        "the peak VmHWM after writing 5 to /proc/self/clear_refs, beside twice the contacts' stored\n"
+        "text (the bytes of their text cells, summed with SQL on the same store).\n",
+        WatchIntervalMs, WatchIntervalMs);
+    double load[3];
+    if (getloadavg(load, 3) == 3)
+        std::printf("\nLoad average before the run: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+
+    printSection("Creating the database");
+    const auto start = std::chrono::steady_clock::now();
+    const QString path = CreateDatabase::create(folder, {true, GroupCount, ContactCount, 1});
+    std::printf("  %d contacts in %d groups: %.1f s\n", ContactCount, GroupCount,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    {
+        Connection connection;
+        connection.open(path);
+        benchStartup(connection, folder);
+    }
+    printSection("(h) Events on the file");
+    bool done = runChild(folder, EventsChildOption);
+
+    const QString server = qEnvironmentVariable("PHONEBOOK_BENCH_SERVER");
+    if (!server.isEmpty()) {
+        copyToServer(path, server);
+        Connection connection;
+        connection.open(server);
+        benchStartup(connection, folder, server);
+        printSection(
+            "(h) Events on the PostgreSQL server of PHONEBOOK_BENCH_SERVER, the raw engine being libpq");
+        done = runChild(folder, EventsChildOption, server) && done;
+    }
+    return done ? 0 : 1;
+}
+
 int runBench(const QString& folder)
 {
     printHeader();
@@ -930,9 +1538,12 @@ int main(int argc, char** argv)
         return searchMemoryChild(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], OneKeyChildOption) == 0)
         return oneKeyChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], EventsChildOption) == 0)
+        return eventsChild(argc, argv);
     const bool searchMemory = argc > 1 && std::strcmp(argv[1], SearchMemoryOption) == 0;
     const bool oneKey = argc > 1 && std::strcmp(argv[1], OneKeyOption) == 0;
-    if (searchMemory || oneKey) {
+    const bool events = argc > 1 && std::strcmp(argv[1], EventsOption) == 0;
+    if (searchMemory || oneKey || events) {
         --argc;
         ++argv;
     }
@@ -948,6 +1559,8 @@ int main(int argc, char** argv)
     try {
         if (oneKey)
             return runOneKey(folder.path());
+        if (events)
+            return runEvents(folder.path());
         return searchMemory ? runSearchMemory(folder.path()) : runBench(folder.path());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "storebench: %s\n", error.what());
