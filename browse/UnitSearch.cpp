@@ -14,6 +14,7 @@
 #include "search/SearchQuery.h"
 #include "search/SearchStatements.h"
 #include "store/DataSource.h"
+#include "store/DatabaseError.h"
 #include "store/Field.h"
 #include "store/QueryDataset.h"
 #include "widgets/BitBtn.h"
@@ -52,6 +53,7 @@ const QString HomeTitle = QStringLiteral("منزل");
 const QString CompanyTitle = QStringLiteral("اداره");
 const QString FaxTitle = QStringLiteral("فاكس");
 const QString NothingFound = QStringLiteral("هیچ مخاطبی پیدا نشد");
+const QString BringingUpToDate = QStringLiteral("در حال به‌روز کردن فهرست…");
 
 const QColor TickGreen(0x00, 0x80, 0x00);
 const QSize ButtonPictureSize(18, 18);
@@ -108,6 +110,12 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     // Persian order, as long as the data module lives.
     m_contacts = new ContactIndex(DM->ADOConnection, DM);
     connect(m_contacts, &ContactIndex::contactsRead, this, ErrorBox::slot(this, &TFormSearch::contactsRead));
+    // A list of any window read again on a thread of its own may meet a store error
+    // there: it reaches the error box as a slot's error does.
+    for (Dataset* dataset : DM->findChildren<Dataset*>()) {
+        connect(dataset, &Dataset::readingFailed, this,
+                [](const QString& text) { ErrorBox::run([&text] { throw DatabaseError(text); }); });
+    }
 
     const QFont editFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, true);
     const QFont editLabelFont = Look::pixelFont(QStringLiteral("Nazanin"), 16, false);
@@ -177,6 +185,16 @@ TFormSearch::TFormSearch(QWidget* parent) : Form(parent)
     m_emptyNote->setAlignment(Qt::AlignCenter);
     m_emptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_emptyNote->hide();
+    // Beside the help line: the rows shown stay readable while the note is up.
+    m_updatingNote = new QLabel(BringingUpToDate, this);
+    m_updatingNote->setObjectName(QStringLiteral("UpdatingNote"));
+    m_updatingNote->setLayoutDirection(Qt::RightToLeft);
+    m_updatingNote->setAlignment(Qt::AlignCenter);
+    m_updatingNote->setFont(Look::pixelFont(QStringLiteral("Tahoma"), 13, true));
+    m_updatingNote->setGeometry(8, 88, 376, 29);
+    m_updatingNote->hide();
+    for (QueryDataset* result : {DM->QuerySearch, DM->ADOQuery2})
+        connect(result, &QueryDataset::refreshingChanged, this, &TFormSearch::showNotes);
     for (DataSource* source : {DM->DataSourceSearch, DM->DataSource1}) {
         const auto reset = [this, source] {
             if (source == DBGrid1->dataSource())
@@ -242,7 +260,6 @@ void TFormSearch::FormShortCut(QKeyEvent* key)
 
 void TFormSearch::ESearchKeyUp()
 {
-    DM->QuerySearch->Close();
     showNameResult();
     showNameQuery(SearchQuery::byName(ESearch->text()));
 }
@@ -250,11 +267,9 @@ void TFormSearch::ESearchKeyUp()
 void TFormSearch::EditSearchCodeKeyUp()
 {
     showGroupResult();
-    QueryDataset* contacts = DM->ADOQuery2;
-    contacts->Close();
     m_groupQuery = SearchQuery::byGroupName(EditSearchCode->text());
-    setQuery(*contacts, *m_groupQuery);
-    contacts->openAnswered(m_contacts->answer(*m_groupQuery));
+    setQuery(*DM->ADOQuery2, *m_groupQuery);
+    DM->ADOQuery2->refresh();
 }
 
 void TFormSearch::BitBtn3Click()
@@ -269,7 +284,6 @@ void TFormSearch::BitBtn4Click()
 
 void TFormSearch::showAllContacts(const SearchQuery& query)
 {
-    DM->QuerySearch->Close();
     // The list asked for is the one to see, also when the grid showed the group-search result.
     showNameResult();
     showNameQuery(query);
@@ -278,9 +292,11 @@ void TFormSearch::showAllContacts(const SearchQuery& query)
 void TFormSearch::setQuery(QueryDataset& result, const SearchQuery& query)
 {
     // Run again by another window, the statement is answered from the contacts in
-    // memory as well, while they are current.
-    result.setStatement(query.statement(),
-                        [contacts = m_contacts, query] { return contacts->answer(query); });
+    // memory as well, while they are current; while they are being read again, once
+    // they are read.
+    result.setStatement(
+        query.statement(), [contacts = m_contacts, query] { return contacts->answer(query); },
+        [contacts = m_contacts] { return contacts->isReading(); });
 }
 
 void TFormSearch::showNameQuery(const SearchQuery& query)
@@ -289,22 +305,17 @@ void TFormSearch::showNameQuery(const SearchQuery& query)
     setQuery(*contacts, query);
     SearchStatementFirstLine = contacts->SQL.lines().first();
     // Right after a change to the file the contacts are being read again: the result
-    // opens as soon as they are, so that no key waits for the file to be sorted; a
+    // comes as soon as they are, so that no key waits for the file to be sorted; a
     // newer key's query takes the place of this one meanwhile.
-    std::optional<Dataset::KnownRows> known = m_contacts->answer(query);
-    m_nameResultPending = !known && m_contacts->isReading();
-    if (!m_nameResultPending)
-        contacts->openAnswered(std::move(known));
+    contacts->refresh();
 }
 
 void TFormSearch::contactsRead()
 {
     // Answered from the contacts just read or, should the file have changed again or
-    // the reading failed, by the statement itself.
-    if (m_nameResultPending) {
-        m_nameResultPending = false;
-        DM->QuerySearch->Open();
-    }
+    // the reading failed, by the statement itself on a thread of its own.
+    DM->QuerySearch->answerMayHaveCome();
+    DM->ADOQuery2->answerMayHaveCome();
 }
 
 void TFormSearch::showNameResult()
@@ -340,7 +351,7 @@ void TFormSearch::sortByColumn(int column)
     Dataset& contacts = shownContacts();
     const bool sortable = contacts.Active() && contacts.state() == Dataset::State::Browse && column >= 0 &&
                           column < DBGrid1->model()->columnCount();
-    if (!sortable || m_nameResultPending) {
+    if (!sortable || shownResult().isRefreshing()) {
         // The title's own click turned its arrow: it shows the order as it stays.
         DBGrid1->horizontalHeader()->setSortIndicator(m_sortedColumn, m_sortOrder);
         return;
@@ -362,7 +373,7 @@ void TFormSearch::sortByColumn(int column)
                                                       ColumnOrder::kindOf(field), order));
     // The result opens again with the same rows in the new order; its statement is
     // kept, so a change made from this window lists the contacts in their own order again.
-    QueryDataset& result = showsGroupResult() ? *DM->ADOQuery2 : *DM->QuerySearch;
+    QueryDataset& result = shownResult();
     {
         QScopedValueRollback<bool> sorting(m_sorting, true);
         result.Close();
@@ -379,16 +390,28 @@ void TFormSearch::shownResultReset()
 {
     if (!m_sorting)
         forgetSortedColumn();
-    const DataSource* source = DBGrid1->dataSource();
-    const Dataset* shown = source ? source->DataSet() : nullptr;
-    const bool empty = shown && shown->Active() && shown->displayRowCount() == 0;
+    showNotes();
+}
+
+void TFormSearch::showNotes()
+{
+    const QueryDataset& shown = shownResult();
+    // While the rows are brought up to date, an empty grid is no answer yet.
+    const bool refreshing = shown.isRefreshing();
+    const bool empty = !refreshing && shown.Active() && shown.displayRowCount() == 0;
     m_emptyNote->setGeometry(DBGrid1->viewport()->rect());
     m_emptyNote->setVisible(empty);
+    m_updatingNote->setVisible(refreshing);
 }
 
 bool TFormSearch::showsGroupResult() const
 {
     return DBGrid1->dataSource() == DM->DataSource1;
+}
+
+QueryDataset& TFormSearch::shownResult() const
+{
+    return showsGroupResult() ? *DM->ADOQuery2 : *DM->QuerySearch;
 }
 
 Dataset& TFormSearch::shownContacts() const
@@ -420,10 +443,8 @@ void TFormSearch::openShownContact(bool forDeletion)
                                forDeletion ? TFSabt::ListAction::Delete : TFSabt::ListAction::Edit);
     // The entry window runs only the name-search result again after a change; the
     // group-search result must not go on showing a changed or deleted contact either.
-    if (showsGroupResult()) {
-        DM->ADOQuery2->Close();
-        DM->ADOQuery2->Open();
-    }
+    if (showsGroupResult())
+        DM->ADOQuery2->refresh();
 }
 
 void TFormSearch::BitBtn2Click()

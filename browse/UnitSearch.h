@@ -69,6 +69,10 @@ private:
     void contactsRead();
     // The list the grid shows: the name-search or the group-search result.
     bool showsGroupResult() const;
+    QueryDataset& shownResult() const;
+    // Says in the grid's place that nothing was found, and beside the help line that
+    // the rows shown are being brought up to date.
+    void showNotes();
     Dataset& shownContacts() const;
     QString shownNameField() const;
     void openShownContact(bool forDeletion);
@@ -84,13 +88,13 @@ private:
 
     QList<DBText*> m_detailTexts;
     QLabel* m_emptyNote;
+    QLabel* m_updatingNote;
     int m_sortedColumn = -1;
     bool m_sorting = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     ContactIndex* m_contacts;
     // The latest group search typed, once there is one.
     std::optional<SearchQuery> m_groupQuery;
-    bool m_nameResultPending = false;
 };
 
 extern TFormSearch* FormSearch;

@@ -33,6 +33,8 @@ const QString CompanyTitle = QStringLiteral("اداره");
 const QString FaxTitle = QStringLiteral("فاكس");
 const QString PrintCaption = QStringLiteral("پرينت");
 const QString PrintGroupCaption = QStringLiteral("پرينت گروه");
+const QString BringingUpToDate = QStringLiteral("در حال به‌روز کردن فهرست…");
+const int UpdatingNoteHeight = 24;
 
 } // namespace
 
@@ -124,6 +126,17 @@ TForm1::TForm1(QWidget* parent) : Form(parent)
         {&DBText1, &DBText2, &DBText3, &DBText4, &DBText5, &DBText6, &DBText7, &DBText8});
     for (DBText* text : {DBText1, DBText2, DBText3, DBText4, DBText5, DBText6, DBText7, DBText8})
         text->setDataSourceName(QStringLiteral("DataSourceDetail"));
+    // Over the foot of the contacts' grid, while they are read again after an edit.
+    m_updatingNote = new QLabel(BringingUpToDate, DBGrid1);
+    m_updatingNote->setObjectName(QStringLiteral("UpdatingNote"));
+    m_updatingNote->setAlignment(Qt::AlignCenter);
+    m_updatingNote->setAutoFillBackground(true);
+    m_updatingNote->setFont(Look::pointFont(QStringLiteral("Tahoma"), 9, true));
+    m_updatingNote->setGeometry(0, DBGrid1->height() - UpdatingNoteHeight, DBGrid1->width(),
+                                UpdatingNoteHeight);
+    m_updatingNote->hide();
+    connect(DM->QueryDetail, &QueryDataset::refreshingChanged, this,
+            [this] { m_updatingNote->setVisible(DM->QueryDetail->isRefreshing()); });
     DBGrid1->setFocus();
 
     centreOnScreen();
@@ -151,15 +164,10 @@ void TForm1::DBGrid1KeyPress(QKeyEvent* key)
     if (!WindowKit::isEnterKey(key))
         return;
     QueryDataset* contacts = DM->QueryDetail;
-    const QVariant chosenRow = DM->QueryDetailRow->Value();
     FSabt->ShowModalForContact(*contacts, QStringLiteral("name"), TFSabt::ListAction::Edit);
-    // The list would go on showing the values from before the edit, and opening the
-    // contact again would write them back over it. The contact stays the current one,
-    // for the envelope too.
-    contacts->Close();
-    contacts->Open();
-    if (!chosenRow.isNull())
-        contacts->Locate(QStringLiteral("Row"), {chosenRow}, 0);
+    // The list would go on showing the values from before the edit. It is read again
+    // while it shows them; the contact stays the current one, for the envelope too.
+    contacts->refresh();
 }
 
 void TForm1::Button2Click()

@@ -31,6 +31,10 @@ public:
 protected:
     void FormShortCut(QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Says that the contacts shown are being brought up to date.
+    QLabel* m_updatingNote;
 };
 
 extern TForm1* Form1;

@@ -239,14 +239,10 @@ void TFSabt::FormShow()
 bool TFSabt::locateChosenContact()
 {
     TableDataset* contacts = DM->TableSabt;
-    const QString rowField = ContactColumns::name(ContactColumns::Row);
-    // A contact another program added since the table was read is not in its snapshot.
-    if (!contacts->Locate(rowField, {*m_chosenRow}, 0)) {
-        contacts->Close();
-        contacts->Open();
-        if (!contacts->Locate(rowField, {*m_chosenRow}, 0))
-            return false;
-    }
+    // A contact another program added since the table was read is read alone, by its
+    // identity (Row is the store's row identity), not with the whole table again.
+    if (!contacts->LocateStoredRow(*m_chosenRow))
+        return false;
     // Another program may have changed the contact since the list read it: the
     // user sees, and the write starts from, what the file holds now.
     if (!contacts->RefreshRecord())
@@ -425,6 +421,6 @@ void TFSabt::clearEdits()
 
 void TFSabt::rerunSearchResults()
 {
-    DM->QuerySearch->Close();
-    DM->QuerySearch->Open();
+    // The list shown goes on showing its rows until the new ones are in.
+    DM->QuerySearch->refresh();
 }

@@ -71,11 +71,16 @@ void DeletionUndo::readListsAgain()
 {
     // Groups before their members: the display by group reads a group's members
     // for the group current in its list.
-    for (Dataset* rows : std::initializer_list<Dataset*>{DM->TableGroup, DM->TableSabt, DM->QuerySearch,
-                                                         DM->ADOQuery2, DM->QueryMaster, DM->QueryDetail}) {
-        if (!rows->Active())
-            continue;
-        rows->Close();
-        rows->Open();
+    if (DM->TableGroup->Active()) {
+        DM->TableGroup->Close();
+        DM->TableGroup->Open();
+    }
+    // The contacts are read again on a thread of their own; the lists show their rows
+    // until the new ones are in.
+    if (DM->TableSabt->Active())
+        DM->TableSabt->refresh();
+    for (QueryDataset* rows : {DM->QuerySearch, DM->ADOQuery2, DM->QueryMaster, DM->QueryDetail}) {
+        if (rows->Active())
+            rows->refresh();
     }
 }

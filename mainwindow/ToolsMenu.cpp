@@ -63,7 +63,8 @@ const QString ExportedText = QStringLiteral("%1 نشانی در %2 نوشته ش
 const QString BackedUpText = QStringLiteral("پشتیبان در %1 نوشته شد.");
 const QString RestoreCaption = QStringLiteral("بازگردانی از پشتیبان…");
 const QString RestoreQuestion = QStringLiteral(
-    "همهٔ گروه‌ها و نشانی‌های دفتر تلفن با آنچه در پشتیبان %1 است جایگزین "
+    "همهٔ گروه‌ها و نشانی‌های دفتر تلفن با آنچه در پشتیبان %1 است "
+    "جایگزین "
     "شود؟\n"
     "دفتر کنونی پیش از آن در پرونده %2 نگه داشته می‌شود.");
 const QString RestoredText =
@@ -114,15 +115,19 @@ QString databasePath()
 }
 
 // After an import or a sync the windows show the file as it is now; a row being
-// typed in is left alone.
+// typed in is left alone. The contacts are read again on a thread of their own while
+// the lists show the rows they showed; the groups are few.
 void reopenShownDatasets()
 {
-    for (Dataset* dataset : std::initializer_list<Dataset*>{DM->TableSabt, DM->TableGroup, DM->QuerySearch,
-                                                            DM->QueryMaster, DM->ADOQuery2}) {
-        if (dataset->state() == Dataset::State::Browse) {
-            dataset->Close();
-            dataset->Open();
-        }
+    if (DM->TableGroup->state() == Dataset::State::Browse) {
+        DM->TableGroup->Close();
+        DM->TableGroup->Open();
+    }
+    if (DM->TableSabt->state() == Dataset::State::Browse)
+        DM->TableSabt->refresh();
+    for (QueryDataset* dataset : {DM->QuerySearch, DM->QueryMaster, DM->ADOQuery2}) {
+        if (dataset->state() == Dataset::State::Browse)
+            dataset->refresh();
     }
 }
 

@@ -234,8 +234,8 @@ void TFormMain::Label4Click()
 
 void TFormMain::Label5Click()
 {
-    DM->QuerySearch->setActive(false);
-    DM->QuerySearch->setActive(true);
+    // Read again while the window shows the rows it showed last.
+    DM->QuerySearch->refresh();
     FormSearch->Show();
     OpenedFromMain = 2;
     hideBehind(FormSearch);

@@ -109,6 +109,42 @@ void Dataset::OpenDeferred()
     m_current = -1;
     m_eof = true;
     m_rowsDeferred = true;
+void Dataset::replaceRows(KnownRows rows, bool keepCurrent)
+{
+    // The row identity as the rows show it: the store's, or a column that carries it.
+    auto identityColumn = [](const std::vector<Column>& columns) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].rowIdentity)
+                return int(c);
+        }
+        return -1;
+    };
+    const int oldIdentity = identityColumn(m_columns);
+    QVariant current;
+    if (keepCurrent && Active() && m_current >= 0 && m_current < m_snapshot.rowCount())
+        current = oldIdentity >= 0 ? m_snapshot.value(m_current, oldIdentity)
+                                   : QVariant(m_snapshot.rowId(m_current));
+    const bool byStoreIdentity = oldIdentity < 0;
+
+    m_columns = std::move(rows.shape.columns);
+    m_baseTable = std::move(rows.shape.baseTable);
+    bindFields();
+    m_snapshot = std::move(rows.rows);
+    m_pending.clear();
+    m_assigned.clear();
+    m_current = m_snapshot.isEmpty() ? -1 : 0;
+    const int newIdentity = identityColumn(m_columns);
+    if (!current.isNull() && (byStoreIdentity || newIdentity >= 0)) {
+        for (int row = 0; row < m_snapshot.rowCount(); ++row) {
+            const QVariant identity =
+                byStoreIdentity ? QVariant(m_snapshot.rowId(row)) : m_snapshot.value(row, newIdentity);
+            if (identity.toLongLong() == current.toLongLong() && current.toLongLong() != 0) {
+                m_current = row;
+                break;
+            }
+        }
+    }
+    m_eof = m_snapshot.isEmpty();
     setState(State::Browse);
     emit snapshotReset();
     emit currentChanged();
@@ -671,6 +707,30 @@ bool Dataset::RefreshRecord()
     }
     m_snapshot.replace(m_current, rowId, values);
     emit rowChanged(m_current);
+    emit currentChanged();
+    return true;
+}
+
+bool Dataset::LocateStoredRow(qint64 rowId)
+{
+    requireActive();
+    checkBrowseMode();
+    if (!canModify())
+        fail(QString::fromLatin1(ReadOnlyDataset));
+    for (int row = 0; row < m_snapshot.rowCount(); ++row) {
+        if (m_snapshot.rowId(row) == rowId) {
+            m_eof = false;
+            moveTo(row);
+            return true;
+        }
+    }
+    std::vector<QVariant> values(m_columns.size());
+    if (!readRow(rowId, values))
+        return false;
+    m_snapshot.append(rowId, values);
+    m_eof = false;
+    m_current = m_snapshot.rowCount() - 1;
+    emit snapshotReset();
     emit currentChanged();
     return true;
 }

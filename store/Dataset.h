@@ -100,6 +100,10 @@ public:
     // left it. Returns false when the row is gone; it is then dropped from the
     // snapshot as well.
     bool RefreshRecord();
+    // Makes the row with the store's row identity rowId current, reading it alone from
+    // the store when the snapshot lacks it (another program added it since the snapshot
+    // was read). Returns false when the store has no such row either.
+    bool LocateStoredRow(qint64 rowId);
 
     Field& FieldByName(const QString& fieldName) const;
     Field* FindField(const QString& fieldName) const;
@@ -141,6 +145,9 @@ signals:
     void rowChanged(int row);
     void currentChanged();
     void stateChanged();
+    // Rows read on a thread of their own did not come: the store's reason, as
+    // DatabaseError's text "<dataset name>: <reason>". The rows shown stay.
+    void readingFailed(const QString& text);
 
 protected:
     struct ReadStatement
@@ -162,6 +169,11 @@ protected:
     [[noreturn]] void fail(const QString& reason) const;
     // Stays open with the same columns but no rows, giving up a pending row.
     void dropRows();
+    // Shows rows read elsewhere (on a thread of their own) in place of the snapshot, as
+    // opening would. With keepCurrent the current row stays on the row with the same
+    // row identity where the new rows hold it; otherwise, or without one, the first row
+    // is current.
+    void replaceRows(KnownRows rows, bool keepCurrent);
 
 private:
     friend class Field;

@@ -1,5 +1,6 @@
 #include "store/QueryDataset.h"
 
+#include "store/BackgroundRead.h"
 #include "store/Connection.h"
 #include "store/DataSource.h"
 #include "store/DatabaseError.h"
@@ -64,6 +65,11 @@ std::optional<Statement> preparedIfTaken(Connection& connection, const QString& 
 QueryDataset::QueryDataset(const QString& name, Connection& connection, QObject* parent)
     : Dataset(name, connection, parent)
 {
+    // Closed by its user, the dataset shows no rows a refresh could bring up to date.
+    connect(this, &Dataset::stateChanged, this, [this] {
+        if (!Active())
+            giveUpRefresh();
+    });
 }
 
 void QueryDataset::setParameter(const QString& name, const QVariant& value)
@@ -146,6 +152,13 @@ void QueryDataset::bindParameters(Statement& statement) const
 
 Dataset::ReadStatement QueryDataset::prepareRead()
 {
+    giveUpRefresh();
+    m_openedLines = SQL.lines();
+    return std::move(prepareReadText().read);
+}
+
+QueryDataset::PreparedRead QueryDataset::prepareReadText()
+{
     const QString text = SQL.Text();
     // Tried first with the store's row identity, which only a statement on one table
     // takes; so a search on a server costs one preparation, not two. Any other
@@ -160,26 +173,27 @@ Dataset::ReadStatement QueryDataset::prepareRead()
             rewritten.chop(1);
         rewritten += QStringLiteral(" ORDER BY 1");
     }
-    std::optional<ReadStatement> read;
+    std::optional<PreparedRead> read;
     if (!rewritten.isEmpty()) {
         std::optional<Statement> withIdentity = preparedIfTaken(connection(), rewritten);
         if (withIdentity && fromOneTable(*withIdentity, 1))
-            read.emplace(ReadStatement{std::move(*withIdentity), true});
+            read.emplace(PreparedRead{rewritten, ReadStatement{std::move(*withIdentity), true}});
     }
     if (!read)
-        read.emplace(ReadStatement{Statement(connection(), text), false});
-    bindParameters(read->statement);
+        read.emplace(PreparedRead{text, ReadStatement{Statement(connection(), text), false}});
+    bindParameters(read->read.statement);
     m_followedMasterRow = masterRowValues();
     return std::move(*read);
 }
 
-void QueryDataset::setStatement(const QStringList& lines, Answerer answerer)
+void QueryDataset::setStatement(const QStringList& lines, Answerer answerer, AnswerComing answerComing)
 {
     SQL.Clear();
     for (const QString& line : lines)
         SQL.Add(line);
     m_answeredLines = lines;
     m_answerer = std::move(answerer);
+    m_answerComing = std::move(answerComing);
 }
 
 void QueryDataset::openAnswered(std::optional<KnownRows> answer)
@@ -195,6 +209,8 @@ void QueryDataset::openAnswered(std::optional<KnownRows> answer)
 
 std::optional<Dataset::KnownRows> QueryDataset::answeredRows()
 {
+    giveUpRefresh();
+    m_openedLines = SQL.lines();
     if (m_master)
         return std::nullopt;
     if (m_answerGiven)
@@ -203,4 +219,107 @@ std::optional<Dataset::KnownRows> QueryDataset::answeredRows()
     if (!m_answerer || SQL.lines() != m_answeredLines)
         return std::nullopt;
     return m_answerer();
+}
+
+void QueryDataset::refresh()
+{
+    if (Active() && state() != State::Browse)
+        return;
+    giveUpRefresh();
+    m_refreshKeepsCurrent = Active() && SQL.lines() == m_openedLines;
+    const bool answerable = !m_master && m_answerer && SQL.lines() == m_answeredLines;
+    if (answerable) {
+        if (std::optional<KnownRows> answer = m_answerer()) {
+            takeRows(std::move(*answer));
+            return;
+        }
+        if (m_answerComing && m_answerComing()) {
+            m_waitingForAnswer = true;
+            setRefreshing(true);
+            return;
+        }
+    }
+    if (m_master && masterRowValues().isEmpty()) {
+        // Without a master row the parameters are null and match nothing.
+        if (Active())
+            dropRows();
+        return;
+    }
+    readInBackground();
+}
+
+void QueryDataset::answerMayHaveCome()
+{
+    if (m_waitingForAnswer)
+        refresh();
+}
+
+void QueryDataset::readInBackground()
+{
+    // Prepared here as well, which is quick: it tells the text the store takes and the
+    // parameters' values, by position.
+    // A statement the store refuses, or a store that cannot be reached, fails here.
+    std::optional<PreparedRead> prepared;
+    try {
+        prepared.emplace(prepareReadText());
+    } catch (const DatabaseError& error) {
+        fail(error.text());
+    }
+    BackgroundRead::Request request{
+        connection().path(), prepared->sql, {}, prepared->read.firstColumnIsRowId};
+    const Statement& statement = prepared->read.statement;
+    for (int i = 1; i <= statement.parameterCount(); ++i) {
+        const QString name = statement.parameterName(i);
+        request.parameters.push_back(name.isEmpty() ? QVariant() : parameterValue(name));
+    }
+    auto* read = new BackgroundRead(std::move(request), this);
+    m_backgroundRead = read;
+    connect(read, &BackgroundRead::finished, this, [this, read] { backgroundReadFinished(read); });
+    setRefreshing(true);
+}
+
+void QueryDataset::backgroundReadFinished(BackgroundRead* read)
+{
+    read->deleteLater();
+    // A newer refresh, or a close or an open, took its place.
+    if (read != m_backgroundRead)
+        return;
+    m_backgroundRead = nullptr;
+    std::optional<KnownRows> rows = read->takeRows();
+    if (!rows) {
+        setRefreshing(false);
+        emit readingFailed(Name() + QStringLiteral(": ") + read->error());
+        return;
+    }
+    takeRows(std::move(*rows));
+}
+
+void QueryDataset::takeRows(KnownRows rows)
+{
+    if (Active() && state() != State::Browse) {
+        // A row is being typed in meanwhile: the rows shown stay.
+        giveUpRefresh();
+        return;
+    }
+    m_refreshing = false;
+    m_waitingForAnswer = false;
+    m_openedLines = SQL.lines();
+    replaceRows(std::move(rows), m_refreshKeepsCurrent);
+    emit refreshingChanged();
+}
+
+void QueryDataset::setRefreshing(bool refreshing)
+{
+    if (m_refreshing == refreshing)
+        return;
+    m_refreshing = refreshing;
+    emit refreshingChanged();
+}
+
+void QueryDataset::giveUpRefresh()
+{
+    m_waitingForAnswer = false;
+    // Its rows are dropped when they come.
+    m_backgroundRead = nullptr;
+    setRefreshing(false);
 }

@@ -3,6 +3,7 @@
 #include "store/Dataset.h"
 
 #include <functional>
+class BackgroundRead;
 
 // Every row and column of one table, in the table's own order.
 class TableDataset : public Dataset
@@ -18,12 +19,23 @@ public:
     using Answerer = std::function<std::optional<KnownRows>()>;
     // Opening takes the rows from answerer, and runs the statement only when it knows none.
     void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
+    // Reads the table again on a thread and a connection of their own, while the rows
+    // read before stay; the current row stays on the same row where the table still
+    // holds it. A row being typed in is left alone; closing or opening the dataset
+    // meanwhile gives the reading up.
+    void refresh();
+    // The table is being read again by refresh.
+    bool isRefreshing() const { return m_backgroundRead != nullptr; }
 
 protected:
     ReadStatement prepareRead() override;
     std::optional<KnownRows> answeredRows() override;
 
 private:
+    QString selectStatement() const;
+    void backgroundReadFinished(BackgroundRead* read);
+
     QString m_tableName;
     Answerer m_answerer;
+    BackgroundRead* m_backgroundRead = nullptr;
 };

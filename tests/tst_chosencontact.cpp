@@ -187,6 +187,7 @@ private slots:
             QTest::keyClick(Form1->DBGrid1, Qt::Key_Return);
             QCOMPARE(shown.value(2), QStringLiteral("222"));
             QCOMPARE(stored(), expected);
+            waitForSearchResult();
 
             // The list is read again and still stands on the chosen contact, whose
             // envelope "پرينت" prints.

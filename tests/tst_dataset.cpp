@@ -709,6 +709,131 @@ private slots:
                  QStringList({"1||222|9", "3|1||"}));
     }
 
+    // Read again on a thread and a connection of their own, the rows shown stay until the
+    // new ones are in; the current row stays the same contact, by its identity.
+    void refreshShowsTheOldRowsUntilTheNewAreIn_data()
+    {
+        QTest::addColumn<bool>("wholeTable");
+        QTest::newRow("query") << false;
+        QTest::newRow("table") << true;
+    }
+
+    void refreshShowsTheOldRowsUntilTheNewAreIn()
+    {
+        QFETCH(bool, wholeTable);
+        m_store->addContact(1, QStringLiteral("الف"));
+        m_store->addContact(1, QStringLiteral("ب"));
+        m_store->addContact(1, QStringLiteral("پ"));
+        std::unique_ptr<TableDataset> table =
+            this->table(QStringLiteral("TableSabt"), QStringLiteral("Phone"));
+        std::unique_ptr<QueryDataset> query = this->query(
+            QStringLiteral("QuerySearch"), {QStringLiteral("select * from phone order by row desc")});
+        Dataset& contacts = wholeTable ? static_cast<Dataset&>(*table) : *query;
+        const auto refreshing = [&] { return wholeTable ? table->isRefreshing() : query->isRefreshing(); };
+        contacts.Open();
+        QVERIFY(contacts.Locate(QStringLiteral("Row"), {2}, 0));
+        m_store->exec(QStringLiteral("UPDATE Phone SET Name = 'ب۲' WHERE Row = 2"));
+        m_store->exec(QStringLiteral("DELETE FROM Phone WHERE Row = 1"));
+        m_store->addContact(1, QStringLiteral("ت"));
+        const QStringList before = wholeTable ? QStringList{"الف", "ب", "پ"} : QStringList{"پ", "ب", "الف"};
+
+        wholeTable ? table->refresh() : query->refresh();
+        QVERIFY(refreshing());
+        QCOMPARE(contacts.FieldValues(QStringLiteral("name")).toString(), QStringLiteral("ب"));
+        QCOMPARE(names(contacts), before);
+        QVERIFY(contacts.Locate(QStringLiteral("Row"), {2}, 0));
+        QTRY_VERIFY(!refreshing());
+        QCOMPARE(contacts.FieldValues(QStringLiteral("Row")).toInt(), 2);
+        QCOMPARE(contacts.FieldValues(QStringLiteral("name")).toString(), QStringLiteral("ب۲"));
+        QCOMPARE(names(contacts), wholeTable ? QStringList({"ب۲", "پ", "ت"}) : QStringList({"ت", "پ", "ب۲"}));
+        // The rows read elsewhere are written through as those read here.
+        QVERIFY(contacts.Locate(QStringLiteral("Row"), {3}, 0));
+        contacts.Edit();
+        contacts.setFieldValues(QStringLiteral("home"), QStringLiteral("۹"));
+        contacts.Post();
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Row, Name, Home FROM Phone ORDER BY Row")),
+                 QStringList({"2|ب۲|", "3|پ|۹", "4|ت|"}));
+    }
+
+    // An answerer that is reading its rows is waited for; the statement is not run. One
+    // that cannot tell them has the statement read elsewhere. A newer statement, or the
+    // dataset closed or opened meanwhile, wins over the refresh.
+    void refreshWaitsForTheAnswerOrGivesWay()
+    {
+        m_store->addContact(1, QStringLiteral("الف"));
+        m_store->addContact(1, QStringLiteral("ب"));
+        auto every = query(QStringLiteral("Every"), {QStringLiteral("select * from phone")});
+        every->Open();
+        const QStringList lines{QStringLiteral("select * from phone where name = 'ب'")};
+        bool answerKnown = false;
+        bool answerComing = true;
+        auto contacts = std::make_unique<QueryDataset>(QStringLiteral("QuerySearch"), *m_connection);
+        contacts->setStatement(
+            lines,
+            [&]() -> std::optional<Dataset::KnownRows> {
+                if (!answerKnown)
+                    return std::nullopt;
+                // Not what the statement gives: the rows shown are the answer's.
+                return Dataset::KnownRows{Snapshot::subset(every->snapshot(), {0}), every->shape()};
+            },
+            [&] { return answerComing; });
+        contacts->refresh();
+        QVERIFY(contacts->isRefreshing());
+        QVERIFY(!contacts->Active());
+        QTest::qWait(50);
+        QVERIFY(contacts->isRefreshing());
+        answerKnown = true;
+        contacts->answerMayHaveCome();
+        QVERIFY(!contacts->isRefreshing());
+        QCOMPARE(names(*contacts), QStringList{"الف"});
+
+        // No answer and none coming: the statement is read elsewhere.
+        answerKnown = false;
+        answerComing = false;
+        contacts->refresh();
+        QVERIFY(contacts->isRefreshing());
+        QCOMPARE(names(*contacts), QStringList{"الف"});
+        QTRY_VERIFY(!contacts->isRefreshing());
+        QCOMPARE(names(*contacts), QStringList{"ب"});
+
+        // Closed, or opened with another statement, meanwhile.
+        contacts->refresh();
+        contacts->Close();
+        QVERIFY(!contacts->isRefreshing());
+        QTest::qWait(100);
+        QVERIFY(!contacts->Active());
+        contacts->Open();
+        contacts->refresh();
+        contacts->Close();
+        contacts->SQL.Clear();
+        contacts->SQL.Add(QStringLiteral("select * from phone where name = 'الف'"));
+        contacts->Open();
+        QTest::qWait(100);
+        QCOMPARE(names(*contacts), QStringList{"الف"});
+    }
+
+    // The entry window's contact, added by another program since the table was read, is
+    // read alone by its identity.
+    void locateStoredRowReadsARowAddedElsewhere()
+    {
+        m_store->addContact(1, QStringLiteral("الف"));
+        auto contacts = table(QStringLiteral("TableSabt"), QStringLiteral("Phone"));
+        contacts->Open();
+        m_store->addContact(2, QStringLiteral("ب"), {QStringLiteral("۱۲")});
+        QVERIFY(contacts->LocateStoredRow(1));
+        QCOMPARE(contacts->FieldValues(QStringLiteral("name")).toString(), QStringLiteral("الف"));
+        QVERIFY(contacts->LocateStoredRow(2));
+        QCOMPARE(contacts->RecordCount(), 2);
+        QCOMPARE(contacts->FieldValues(QStringLiteral("home")).toString(), QStringLiteral("۱۲"));
+        QVERIFY(!contacts->LocateStoredRow(3));
+        QCOMPARE(contacts->FieldValues(QStringLiteral("Row")).toInt(), 2);
+        contacts->Edit();
+        contacts->setFieldValues(QStringLiteral("fax"), QStringLiteral("۳"));
+        contacts->Post();
+        QCOMPARE(m_store->rows(QStringLiteral("SELECT Row, Name, Fax FROM Phone ORDER BY Row")),
+                 QStringList({"1|الف|", "2|ب|۳"}));
+    }
+
     void storesRowNumberIsReadOnly_data()
     {
         QTest::addColumn<bool>("throughQuery");

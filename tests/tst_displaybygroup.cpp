@@ -196,6 +196,12 @@ private slots:
 
             QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Home, Mobil FROM Phone WHERE Row = 1")),
                      QStringList{QStringLiteral("999|0935")});
+            // The members are read again while the grid shows them, and says so.
+            const QLabel* note = Form1->findChild<QLabel*>(QStringLiteral("UpdatingNote"));
+            QVERIFY(!note->isHidden());
+            QCOMPARE(note->text(), QStringLiteral("در حال به‌روز کردن فهرست…"));
+            waitForSearchResult();
+            QVERIFY(note->isHidden());
             QCOMPARE(columnTexts(Form1->DBGrid1, 1).value(0), QStringLiteral("999"));
             QCOMPARE(shownText(Form1->DBText1), QStringLiteral("0935"));
 

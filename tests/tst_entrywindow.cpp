@@ -2,6 +2,7 @@
 #include "groups/UnitListGroup.h"
 #include "store/QueryDataset.h"
 #include "store/TableDataset.h"
+#include "tests/support/BrowseDriver.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ImmutablePath.h"
 #include "tests/support/ProgramTestMain.h"
@@ -44,9 +45,10 @@ QStringList contactWith(const QString& code, const QString& text)
     return columns;
 }
 
-// The names in the search results, in their order.
+// The names in the search results, in their order, once they are read again.
 QStringList contactNames()
 {
+    BrowseDriver::waitForSearchResult();
     QStringList names;
     DM->QuerySearch->First();
     while (!DM->QuerySearch->Eof()) {

@@ -9,6 +9,7 @@
 #include "store/QueryDataset.h"
 #include "store/SolarDate.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/BrowseDriver.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "tests/support/ProgramTestMain.h"
 #include "tests/support/TestProgram.h"
@@ -96,6 +97,7 @@ private slots:
         QVERIFY(FormSearch->isVisible());
         QVERIFY(!FormMain->isVisible());
         QCOMPARE(OpenedFromMain, 2);
+        BrowseDriver::waitForSearchResult();
         QVERIFY(DM->QuerySearch->Active());
         QCOMPARE(DM->QuerySearch->RecordCount(), 0);
     }
@@ -229,6 +231,7 @@ private slots:
         showMain();
         press(Qt::Key_F7);
         QVERIFY(FormSearch->isVisible());
+        BrowseDriver::waitForSearchResult();
         QVERIFY(DM->QuerySearch->Active());
     }
 
@@ -255,8 +258,9 @@ private slots:
             DM->QuerySearch->SQL.Add(line);
         const int shown = MessageBox::shownCount();
         press(Qt::Key_F7);
-        QCOMPARE(MessageBox::shownCount(), shown);
         QVERIFY(FormSearch->isVisible());
+        BrowseDriver::waitForSearchResult();
+        QCOMPARE(MessageBox::shownCount(), shown);
         QVERIFY(DM->QuerySearch->Active());
         QCOMPARE(DM->QuerySearch->RecordCount(), 0);
     }

@@ -332,7 +332,8 @@ private slots:
         QSignalSpy gridResets(FormSearch->DBGrid1->model(), &QAbstractItemModel::modelReset);
         QSignalSpy resultResets(DM->QuerySearch, &Dataset::snapshotReset);
         typeKeyByKey(FormSearch->ESearch, QStringLiteral("ح"));
-        QCOMPARE(resultResets.count(), 2);
+        // The new rows take the place of the old at once: one reset.
+        QCOMPARE(resultResets.count(), 1);
         QCOMPARE(gridResets.count(), resultResets.count());
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), names("احمد"));
     }
@@ -353,6 +354,7 @@ private slots:
         m_program->store().addContact(2, QStringLiteral("امید"));
         FormMain->Label5Click();
         QVERIFY(FormSearch->isVisible());
+        waitForSearchResult();
         QCOMPARE(FormSearch->ESearch->text(), QStringLiteral("ا"));
         QCOMPARE(FormSearch->DBGrid1->dataSource(), DM->DataSourceSearch);
         QCOMPARE(columnTexts(FormSearch->DBGrid1, 2), names("احمد امید بهرام تینا کاظم لیلا"));
@@ -704,6 +706,7 @@ private slots:
         // The outcome message came up for real and was closed.
         QCOMPARE(m_boxes->texts, deleting ? QStringList{QStringLiteral(".حذف شد")} : QStringList());
         m_boxes->texts.clear();
+        waitForSearchResult();
 
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Home FROM Phone WHERE Row = 1")),
                  deleting ? QStringList() : QStringList{QStringLiteral("999")});

@@ -213,9 +213,12 @@ private slots:
         QTest::newRow("group window's delete button")
             << Slot::GroupDeleteButton << Failure::ReadOnlyFolder << QString() << journalNotMade << groups
             << QStringList{"دوستان"};
+        // The search window comes up at once; its list, read on a thread of its own,
+        // meets the failure there.
         QTest::newRow("main window's search command")
             << Slot::MainSearchCommand << Failure::NoPhoneTable << QStringLiteral("QuerySearch: ")
-            << QStringLiteral("no such table") << QStringList() << QStringList{"search window"};
+            << QStringLiteral("no such table") << QStringList{"search window"}
+            << QStringList{"search window"};
     }
 
     void storeErrorEndsInTheBoxAndTheWindowGoesOn()
@@ -243,8 +246,10 @@ private slots:
             if (!failureInPlace)
                 return;
             act(slot);
+            // The search command's statement is read on a thread of its own: its error
+            // comes once that reading ends.
+            QTRY_COMPARE(boxes.texts.size(), 1);
             QCOMPARE(application()->escapedErrors, escapedBefore);
-            QCOMPARE(boxes.texts.size(), 1);
             QVERIFY2(boxes.texts[0].startsWith(textStart), qPrintable(boxes.texts[0]));
             QVERIFY2(boxes.texts[0].contains(reason), qPrintable(boxes.texts[0]));
             QCOMPARE(boxes.icons[0], QMessageBox::Critical);
@@ -252,7 +257,11 @@ private slots:
             QCOMPARE(outcome(slot, program.store()), before);
 
             // The window is still up, its modal run going on, and the same command now
-            // goes through.
+            // goes through. The search command showed its window: the user goes back first.
+            if (slot == Slot::MainSearchCommand) {
+                QTest::keyClick(FormSearch, Qt::Key_Escape);
+                showMain();
+            }
             QVERIFY(windowOf(slot)->isVisible());
             QVERIFY(!FormGroup->isVisible() || FormGroup->ModalResult() == Form::mrNone);
             act(slot);

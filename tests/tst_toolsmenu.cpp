@@ -227,8 +227,9 @@ private slots:
             run(QStringLiteral("آوردن نشانی‌ها از vCard…"), fileNamed("new.vcf"));
         QVERIFY2(summary.contains(QStringLiteral("۱ مخاطب افزوده شد، ۱ گروه ساخته شد.")),
                  qPrintable(summary));
-        // The windows' datasets see the new contact and its group at once.
-        QCOMPARE(DM->TableSabt->RecordCount(), before + 1);
+        // The windows' datasets see the new group at once, and the new contact once the
+        // contacts are read again on a thread of their own.
+        QTRY_COMPARE(DM->TableSabt->RecordCount(), before + 1);
         QVERIFY(DM->TableGroup->Locate(QStringLiteral("Name"), {QStringLiteral("همکاران")}, 0));
         QCOMPARE(m_program->store().rows(QStringLiteral("SELECT Name, Mobil FROM Phone ORDER BY Row")),
                  (QStringList{QStringLiteral("علی|0912"), QStringLiteral("مریم|0935")}));
@@ -277,7 +278,7 @@ private slots:
             run(QStringLiteral("آوردن نشانی‌ها از LDIF (تاندربرد)…"),
                 QStringLiteral(FIXTURES "/thunderbird.ldif"));
         QVERIFY2(imported.contains(QStringLiteral("۲ مخاطب افزوده شد")), qPrintable(imported));
-        QCOMPARE(DM->TableSabt->RecordCount(), 6);
+        QTRY_COMPARE(DM->TableSabt->RecordCount(), 6);
     }
 
     void spreadsheetThroughTheMenu()

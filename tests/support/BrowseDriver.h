@@ -7,6 +7,8 @@
 #include "reports/UnitReport.h"
 #include "search/ContactIndex.h"
 #include "store/BidiText.h"
+#include "store/QueryDataset.h"
+#include "store/TableDataset.h"
 #include "tests/support/EntryWindowDriver.h"
 #include "widgets/DBGrid.h"
 
@@ -22,13 +24,30 @@
 // their grids and the envelope show.
 namespace BrowseDriver {
 
-// Right after a change to the file, the search window lists a key's result once
-// it has read the contacts again, in the background: waits until it has.
+// Some list is being brought up to date: the contacts in memory are being read again,
+// or a dataset waits for its rows.
+inline bool listsBeingBroughtUpToDate()
+{
+    const auto* contacts = DM->findChild<ContactIndex*>();
+    bool waiting = (contacts && contacts->isReading()) || DM->TableSabt->isRefreshing();
+    for (const QueryDataset* rows : DM->findChildren<QueryDataset*>())
+        waiting = waiting || rows->isRefreshing();
+    return waiting;
+}
+
+// Right after a change to the store, the lists show their new rows once the contacts
+// are read again, or their statement was read on a thread of its own, in the
+// background: waits until they show them.
 inline void waitForSearchResult()
 {
-    if (auto* contacts = DM->findChild<ContactIndex*>())
-        contacts->waitForReading();
-    QCoreApplication::processEvents();
+    const QDeadlineTimer deadline(60000);
+    do {
+        if (auto* contacts = DM->findChild<ContactIndex*>())
+            contacts->waitForReading();
+        QCoreApplication::processEvents();
+        if (listsBeingBroughtUpToDate())
+            QTest::qWait(1);
+    } while (listsBeingBroughtUpToDate() && !deadline.hasExpired());
 }
 
 // The main window's search command, the search window then active.
