@@ -109,6 +109,11 @@ void Dataset::OpenDeferred()
     m_current = -1;
     m_eof = true;
     m_rowsDeferred = true;
+    setState(State::Browse);
+    emit snapshotReset();
+    emit currentChanged();
+}
+
 void Dataset::replaceRows(KnownRows rows, bool keepCurrent)
 {
     // The row identity as the rows show it: the store's, or a column that carries it.
@@ -130,6 +135,7 @@ void Dataset::replaceRows(KnownRows rows, bool keepCurrent)
     m_baseTable = std::move(rows.shape.baseTable);
     bindFields();
     m_snapshot = std::move(rows.rows);
+    m_rowsDeferred = false;
     m_pending.clear();
     m_assigned.clear();
     m_current = m_snapshot.isEmpty() ? -1 : 0;
