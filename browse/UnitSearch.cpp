@@ -266,6 +266,10 @@ void TFormSearch::ESearchKeyUp()
 
 void TFormSearch::EditSearchCodeKeyUp()
 {
+    // Every member with its group, never read yet, is not what the grid is to show: the
+    // typed query's answer is. Shown first, it would be read on the window's thread.
+    if (DM->ADOQuery2->rowsDeferred())
+        DM->ADOQuery2->Close();
     showGroupResult();
     m_groupQuery = SearchQuery::byGroupName(EditSearchCode->text());
     setQuery(*DM->ADOQuery2, *m_groupQuery);

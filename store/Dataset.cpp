@@ -160,12 +160,27 @@ void Dataset::readDeferredRows() const
 {
     if (!m_rowsDeferred)
         return;
-    // Reading the rows changes nothing anyone has seen: no row was given before.
+    // Reading the rows changes nothing anyone has seen but a row located by its identity
+    // meanwhile, which stays the current one.
     auto* self = const_cast<Dataset*>(this);
+    const qint64 located = m_current >= 0 ? m_snapshot.rowId(m_current) : 0;
     self->m_rowsDeferred = false;
     self->m_snapshot = self->answeredOrReadRows();
     self->m_current = m_snapshot.isEmpty() ? -1 : 0;
+    for (int row = 0; located != 0 && row < m_snapshot.rowCount(); ++row) {
+        if (m_snapshot.rowId(row) == located) {
+            self->m_current = row;
+            break;
+        }
+    }
     self->m_eof = m_snapshot.isEmpty();
+}
+
+void Dataset::readDeferredRowsWithoutCurrent() const
+{
+    // A row located by its identity is read, written and deleted on its own.
+    if (m_current < 0)
+        readDeferredRows();
 }
 
 void Dataset::readDeferredRowsNow()
@@ -406,7 +421,7 @@ QVariant Dataset::currentValue(int column) const
         return QVariant();
     if (m_state == State::Insert || m_state == State::Edit)
         return m_pending[size_t(column)];
-    readDeferredRows();
+    readDeferredRowsWithoutCurrent();
     if (m_current < 0 || m_current >= m_snapshot.rowCount())
         return QVariant();
     return m_snapshot.value(m_current, column);
@@ -482,7 +497,7 @@ void Dataset::Append()
 
 void Dataset::Edit()
 {
-    readDeferredRows();
+    readDeferredRowsWithoutCurrent();
     requireActive();
     if (m_state == State::Insert || m_state == State::Edit)
         return;
@@ -661,7 +676,7 @@ void Dataset::Post()
 
 void Dataset::Delete()
 {
-    readDeferredRows();
+    readDeferredRowsWithoutCurrent();
     requireActive();
     if (m_state == State::Insert) {
         Cancel();
@@ -696,7 +711,7 @@ void Dataset::dropCurrentRow()
 
 bool Dataset::RefreshRecord()
 {
-    readDeferredRows();
+    readDeferredRowsWithoutCurrent();
     requireActive();
     checkBrowseMode();
     if (m_snapshot.isEmpty())

@@ -187,6 +187,8 @@ private:
     Snapshot answeredOrReadRows();
     // Reads the rows of a dataset opened deferred, the first time one is needed.
     void readDeferredRows() const;
+    // The same, unless a row located by its identity is current: what acts on that row alone.
+    void readDeferredRowsWithoutCurrent() const;
     void bindFields();
     void insertPending();
     void updatePending();

@@ -31,6 +31,13 @@ void TableDataset::refresh()
 {
     if (Active() && state() != State::Browse)
         return;
+    // Rows shared with the contacts in memory are taken from them again at their next use,
+    // instead of a second copy read beside them.
+    if (m_answerer) {
+        Close();
+        OpenDeferred();
+        return;
+    }
     auto* read = new BackgroundRead({connection().path(), selectStatement(), {}, true}, this);
     m_backgroundRead = read;
     connect(read, &BackgroundRead::finished, this, [this, read] { backgroundReadFinished(read); });

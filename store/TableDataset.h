@@ -22,7 +22,8 @@ public:
     // Reads the table again on a thread and a connection of their own, while the rows
     // read before stay; the current row stays on the same row where the table still
     // holds it. A row being typed in is left alone; closing or opening the dataset
-    // meanwhile gives the reading up.
+    // meanwhile gives the reading up. With an answerer the rows wait for their next use
+    // instead, to be taken from it then.
     void refresh();
     // The table is being read again by refresh.
     bool isRefreshing() const { return m_backgroundRead != nullptr; }
