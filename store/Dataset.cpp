@@ -161,17 +161,27 @@ void Dataset::readDeferredRows() const
     if (!m_rowsDeferred)
         return;
     // Reading the rows changes nothing anyone has seen but a row located by its identity
-    // meanwhile, which stays the current one.
+    // meanwhile: it stays the current one, with the values it was read with, which a
+    // write of it is checked against.
     auto* self = const_cast<Dataset*>(this);
     const qint64 located = m_current >= 0 ? m_snapshot.rowId(m_current) : 0;
+    std::vector<QVariant> locatedValues;
+    for (int column = 0; located != 0 && column < m_snapshot.columnCount(); ++column)
+        locatedValues.push_back(m_snapshot.value(m_current, column));
     self->m_rowsDeferred = false;
     self->m_snapshot = self->answeredOrReadRows();
     self->m_current = m_snapshot.isEmpty() ? -1 : 0;
     for (int row = 0; located != 0 && row < m_snapshot.rowCount(); ++row) {
         if (m_snapshot.rowId(row) == located) {
+            self->m_snapshot.replace(row, located, locatedValues);
             self->m_current = row;
             break;
         }
+    }
+    // Gone meanwhile: it stays as read, for its write to find it gone.
+    if (located != 0 && (m_current < 0 || m_snapshot.rowId(m_current) != located)) {
+        self->m_snapshot.append(located, locatedValues);
+        self->m_current = m_snapshot.rowCount() - 1;
     }
     self->m_eof = m_snapshot.isEmpty();
 }

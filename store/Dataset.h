@@ -82,6 +82,9 @@ public:
     // is itself shown, with readDeferredRowsNow, which tells the reading as a new snapshot.
     bool rowsDeferred() const { return m_rowsDeferred; }
     void readDeferredRowsNow();
+    // The same for a window being shown, which must not wait for them: a dataset that can
+    // read its rows off the window's thread does so, the snapshot reset telling their coming.
+    virtual void readDeferredRowsSoon() { readDeferredRowsNow(); }
     void Close();
     bool Active() const { return m_state != State::Inactive; }
     void setActive(bool active);

@@ -248,6 +248,12 @@ void QueryDataset::refresh()
     readInBackground();
 }
 
+void QueryDataset::readDeferredRowsSoon()
+{
+    if (rowsDeferred() && !isRefreshing())
+        refresh();
+}
+
 void QueryDataset::answerMayHaveCome()
 {
     if (m_waitingForAnswer)

@@ -51,6 +51,7 @@ public:
     // the new rows still hold it; another starts at its first row. A row being typed in
     // is left alone; closing or opening the dataset meanwhile gives the refresh up.
     void refresh();
+    void readDeferredRowsSoon() override;
     // The rows shown are being brought up to date by refresh.
     bool isRefreshing() const { return m_refreshing; }
     // The answerer may know the rows now: a refresh waiting for them takes them.

@@ -14,6 +14,7 @@
 #include "widgets/MessageBox.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -247,12 +248,19 @@ private slots:
                 return;
             act(slot);
             // The search command's statement is read on a thread of its own: its error
-            // comes once that reading ends.
-            QTRY_COMPARE(boxes.texts.size(), 1);
+            // comes once that reading ends. The search window it shows reads the group
+            // search's every member as well, off the window's thread, and meets the same
+            // error: a box for each list, in the order their readings end.
+            const int expectedBoxes = slot == Slot::MainSearchCommand ? 2 : 1;
+            QTRY_COMPARE(boxes.texts.size(), expectedBoxes);
             QCOMPARE(application()->escapedErrors, escapedBefore);
-            QVERIFY2(boxes.texts[0].startsWith(textStart), qPrintable(boxes.texts[0]));
-            QVERIFY2(boxes.texts[0].contains(reason), qPrintable(boxes.texts[0]));
-            QCOMPARE(boxes.icons[0], QMessageBox::Critical);
+            QVERIFY2(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                                 [&](const QString& text) { return text.startsWith(textStart); }),
+                     qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+            for (int box = 0; box < expectedBoxes; ++box) {
+                QVERIFY2(boxes.texts[box].contains(reason), qPrintable(boxes.texts[box]));
+                QCOMPARE(boxes.icons[box], QMessageBox::Critical);
+            }
             storeFailure.end();
             QCOMPARE(outcome(slot, program.store()), before);
 

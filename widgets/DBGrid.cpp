@@ -67,8 +67,9 @@ void DBGrid::readShownRows()
 {
     // Being shown is the first use of a dataset whose rows were deferred.
     Dataset* data = dataset();
+    // Called from the show event as well: a store's error ends in the error box there too.
     if (isVisible() && data && data->rowsDeferred())
-        data->readDeferredRowsNow();
+        ErrorBox::run([data] { data->readDeferredRowsSoon(); });
 }
 
 void DBGrid::showEvent(QShowEvent* event)
