@@ -253,6 +253,7 @@ private slots:
         FormMain->Label5Click();
         QApplication::setActiveWindow(FormSearch);
         QVERIFY(QTest::qWaitForWindowActive(FormSearch));
+        waitForSearchResult();
         goToRowShowing(FormSearch->DBGrid1, 3, QStringLiteral("222"));
 
         QTest::keyClick(FormSearch->DBGrid1, Qt::Key_Return);

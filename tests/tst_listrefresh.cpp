@@ -129,19 +129,22 @@ private slots:
         m_program.reset();
     }
 
-    // The very first search command shows the group result the window starts with; the
-    // name result it runs again is read on a thread of its own, and the grid says
-    // nothing of it.
+    // The very first search command shows the group result the window starts with, read
+    // off the window's thread as it is first shown, with the note meanwhile; the name
+    // result it runs again is read on a thread of its own, and the grid says nothing of it.
     void firstSearchCommandReadsTheNameResultElsewhere()
     {
         FormMain->Show();
         FormMain->Label5Click();
         QVERIFY(FormSearch->isVisible());
+        QVERIFY(DM->QuerySearch->isRefreshing());
+        QVERIFY(!DM->QuerySearch->Active());
+        QVERIFY(DM->ADOQuery2->isRefreshing());
+        QVERIFY(updatingNote()->isVisible());
+        QTRY_VERIFY(!DM->ADOQuery2->isRefreshing());
         QStringList shown = shownNames();
         shown.sort();
         QCOMPARE(shown, QStringList({"الف", "ب", "پ"}));
-        QVERIFY(DM->QuerySearch->isRefreshing());
-        QVERIFY(!DM->QuerySearch->Active());
         QVERIFY(updatingNote()->isHidden());
         QTRY_VERIFY(!DM->QuerySearch->isRefreshing());
         QCOMPARE(DM->QuerySearch->RecordCount(), 3);
