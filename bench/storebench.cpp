@@ -1286,7 +1286,12 @@ int eventsChild(int& argc, char** argv)
     // The group search, then the edit of its first row: the entry window runs the name
     // search again, the search window its group search.
     typeKeys(FormSearch->EditSearchCode, QStringLiteral("دوست"));
-    if (!waitUntil([] { return shownDataset() == DM->ADOQuery2 && DM->ADOQuery2->RecordCount() > 0; }))
+    // The rows shown before stay while the group search's are read: its own rows are in once
+    // it is no longer being brought up to date.
+    if (!waitUntil([] {
+            return shownDataset() == DM->ADOQuery2 && !DM->ADOQuery2->isRefreshing() &&
+                   DM->ADOQuery2->RecordCount() > 0;
+        }))
         std::printf("  the group search showed no rows\n");
     const int groupRows = shownGridRows();
     chosen = chooseFirstShownRow();
