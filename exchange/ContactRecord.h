@@ -2,12 +2,15 @@
 
 #include "data/ContactColumns.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+class QIODevice;
 
 // One contact on its way out of or into the store. Its group travels both by
 // code and by name, so that the other database can find it either way.
@@ -60,3 +63,8 @@ struct ParsedContacts
     // Properties or columns skipped as a whole, each with how often: "X-ABUID" 3.
     QHash<QString, int> skipped;
 };
+
+// The records of a whole file held in memory, read by a reader that hands them on one
+// by one (the formats' read of a device), with what it found on the way.
+ParsedContacts readEveryRecord(const QByteArray& bytes,
+                               const std::function<ParsedContacts(QIODevice&, const RecordSink&)>& read);

@@ -9,7 +9,6 @@
 #include "store/Conversions.h"
 #include "store/UserText.h"
 
-#include <QBuffer>
 #include <QMap>
 #include <QRegularExpression>
 #include <functional>
@@ -78,13 +77,14 @@ public:
                 m_row.fields.last() += c;
             } else {
                 if (c == u'"')
-                    problem(m_line,
-                            UserText::pick(
-                                QStringLiteral("a quote inside an unquoted field; quote the whole field."),
-                                QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی "
-                                               "نقل‌قول؛ "
-                                               "همهٔ "
-                                               "خانه را در نقل‌قول بگذارید.")));
+                    problem(
+                        m_line,
+                        UserText::pick(
+                            QStringLiteral("a quote inside an unquoted field; quote the whole field."),
+                            QStringLiteral("نشانهٔ نقل‌قول در میان خانه‌ای بی "
+                                           "نقل‌قول؛ "
+                                           "همهٔ "
+                                           "خانه را در نقل‌قول بگذارید.")));
                 m_row.fields.last() += c;
             }
             ++i;
@@ -422,17 +422,8 @@ QByteArray CsvFormat::rowOf(const ContactRecord& record)
 
 ParsedContacts CsvFormat::read(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ParsedContacts result;
-    QList<ContactRecord>& records = result.records;
-    const ParsedContacts read =
-        CsvFormat::read(buffer, [&records](ContactRecord&& record) { records << std::move(record); });
-    result.problems = read.problems;
-    result.encoding = read.encoding;
-    result.skipped = read.skipped;
-    return result;
+    return readEveryRecord(bytes,
+                           [](QIODevice& device, const RecordSink& sink) { return read(device, sink); });
 }
 
 ParsedContacts CsvFormat::read(QIODevice& device, const RecordSink& sink)
@@ -460,7 +451,8 @@ ParsedContacts CsvFormat::read(QIODevice& device, const RecordSink& sink)
                         QStringLiteral("no column holds a name or a telephone number; the header row "
                                        "names %1.")
                             .arg(named),
-                        QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر سرستون‌ها "
+                        QStringLiteral("هیچ ستونی نام یا شمارهٔ تلفن ندارد؛ سطر "
+                                       "سرستون‌ها "
                                        "این‌ها "
                                        "را نام "
                                        "می‌برد: %1.")

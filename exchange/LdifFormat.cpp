@@ -5,7 +5,6 @@
 #include "exchange/QuotedText.h"
 #include "store/UserText.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -302,14 +301,8 @@ QByteArray LdifFormat::entryOf(const ContactRecord& record)
 
 ParsedContacts LdifFormat::read(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QList<ContactRecord> records;
-    ParsedContacts result =
-        read(buffer, [&records](ContactRecord&& record) { records << std::move(record); });
-    result.records = std::move(records);
-    return result;
+    return readEveryRecord(bytes,
+                           [](QIODevice& device, const RecordSink& sink) { return read(device, sink); });
 }
 
 ParsedContacts LdifFormat::read(QIODevice& device, const RecordSink& sink)

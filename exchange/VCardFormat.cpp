@@ -11,7 +11,6 @@
 #include "store/Conversions.h"
 #include "store/UserText.h"
 
-#include <QBuffer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -471,14 +470,8 @@ QByteArray VCardFormat::cardOf(const ContactRecord& record, const Origin& origin
 
 ParsedContacts VCardFormat::read(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QList<ContactRecord> records;
-    ParsedContacts result =
-        read(buffer, [&records](ContactRecord&& record) { records << std::move(record); });
-    result.records = std::move(records);
-    return result;
+    return readEveryRecord(bytes,
+                           [](QIODevice& device, const RecordSink& sink) { return read(device, sink); });
 }
 
 ParsedContacts VCardFormat::read(QIODevice& device, const RecordSink& sink)
